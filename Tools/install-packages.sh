@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs those packages of packages.txt that are missing.
+set -euo pipefail
+
+missing=()
+for package in $(sed 's/#.*//' "$(dirname "$0")/packages.txt"); do
+    [[ $(dpkg-query -W -f '${db:Status-Status}' "$package" 2>/dev/null) == installed ]] || missing+=("$package")
+done
+((${#missing[@]})) || exit 0
+
+as_root=()
+((EUID == 0)) || as_root=(sudo)
+echo "Installing ${missing[*]}"
+"${as_root[@]}" apt-get update -qq
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,10 @@
+# brumelo_add_layer(<name> <source>...)
+# Makes the current folder one layer of the library: a target of its own whose objects end up in Brumelo.
+function(brumelo_add_layer name)
+    add_library(${name} OBJECT ${ARGN})
+    set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden)
+    target_compile_definitions(${name} PRIVATE ORVEL_BUILDING_LIBRARY)
+    target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}")
+    target_link_libraries(${name} PRIVATE Win32)
+    target_link_libraries(Brumelo PRIVATE ${name})
+endfunction()
