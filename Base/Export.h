@@ -15,3 +15,10 @@
 #else
 #define ORVEL_KEEP
 #endif
+
+/// A free function that is defined in its header and exported all the same.
+#if defined(ORVEL_BUILDING_LIBRARY)
+#define ORVEL_INLINE ORVEL_API ORVEL_KEEP inline
+#else
+#define ORVEL_INLINE inline
+#endif
