@@ -1,0 +1,265 @@
+#include "Platform/Windows/DirectX 9/CreateDX9Effect.h"
+
+#include "Platform/Windows/DirectX 9/DeviceObject.h"
+#include "Platform/Windows/DirectX 9/VReturn.h"
+
+#include <iostream>
+#include <string_view>
+
+using orvel::dx9::DeviceObject;
+
+namespace
+{
+
+constexpr DWORD CompileFlags = D3DXSHADER_ENABLE_BACKWARDS_COMPATIBILITY;
+
+struct EffectResource
+{
+    std::string_view fileName;
+    DWORD id;
+};
+
+constexpr EffectResource EffectResources[] = {
+    {"gamma.fx", 107},
+    {"orvel_sky.fx", 111},
+    {"atmospherics.fx", 112},
+    {"orvel_rain.fx", 110},
+    {"orvel_clouds_and_lightning.fx", 108},
+    {"orvel_clouds_2d.fx", 115},
+    {"orvel_lightning.fx", 109},
+};
+
+struct
+{
+    bool loadFromResources = false;
+    std::string shaderPath;  // empty until set, then with a closing slash
+    std::string texturePath; // likewise
+    std::string resourceModuleName;
+    const IDirect3DDevice9* lastDeviceTested = nullptr;
+    bool shadersUsable = false; // a device with shader model 2 or better has been seen
+} loader;
+
+HMODULE GetResourceModule()
+{
+    return GetModuleHandleA(loader.resourceModuleName.c_str());
+}
+
+void ReleaseEffect(ID3DXEffect*& effect)
+{
+    if (effect)
+        std::exchange(effect, nullptr)->Release();
+}
+
+const D3DXMACRO* ArrayOrNull(const std::vector<D3DXMACRO>& macros)
+{
+    return macros.empty() ? nullptr : macros.data();
+}
+
+const char* GetText(ID3DXBuffer* messages)
+{
+    return static_cast<const char*>(messages->GetBufferPointer());
+}
+
+HRESULT CompileFile(IDirect3DDevice9* device, ID3DXEffect*& effect, const std::string& path,
+                    const EffectDefines& defines)
+{
+    ReleaseEffect(effect);
+    DeviceObject<ID3DXBuffer> messages;
+    const HRESULT result = D3DXCreateEffectFromFileA(device, path.c_str(), ArrayOrNull(MakeEffectMacros(defines)),
+                                                     nullptr, CompileFlags, nullptr, &effect, messages.Receive());
+    if (messages)
+    {
+        std::cerr << (FAILED(result) ? "Errors building " : "Warnings building ") << path << std::endl;
+        std::cerr << GetText(messages) << std::endl;
+    }
+    return result;
+}
+
+const char* GetVersion2ProfileName(const D3DPSHADERCAPS2_0& caps)
+{
+    constexpr DWORD Needs2B = D3DPS20CAPS_NOTEXINSTRUCTIONLIMIT;
+    constexpr DWORD Needs2A = D3DPS20CAPS_ARBITRARYSWIZZLE | D3DPS20CAPS_GRADIENTINSTRUCTIONS |
+                              D3DPS20CAPS_PREDICATION | D3DPS20CAPS_NODEPENDENTREADLIMIT | Needs2B;
+    const auto offers = [&](int temporaries, DWORD features)
+    { return caps.NumTemps >= temporaries && (caps.Caps & features) == features; };
+
+    if (offers(22, Needs2A))
+        return "ps_2_a";
+    return offers(32, Needs2B) ? "ps_2_b" : "ps_2_0";
+}
+
+} // namespace
+
+void SetLoadFromResources(bool fromResources)
+{
+    loader.loadFromResources = fromResources;
+}
+
+void SetShaderPath(const char* path)
+{
+    loader.shaderPath = std::string(path) + '/';
+}
+
+void SetTexturePath(const char* path)
+{
+    loader.texturePath = std::string(path) + '/';
+}
+
+void SetResourceModuleName(const char* name)
+{
+    loader.resourceModuleName = name;
+}
+
+HRESULT CreateDX9Effect(IDirect3DDevice9* device, ID3DXEffect*& effect, const char* fileName,
+                        const EffectDefines& defines)
+{
+    CheckShaderModel(device);
+    if (loader.loadFromResources)
+        return CreateDX9EffectFromResource(device, effect, GetResourceId(fileName), defines);
+
+    std::cout << "CreateDX9Effect " << fileName << std::endl;
+    if (loader.shaderPath.empty())
+        std::cerr << "CreateDX9Effect: Shader path not set, use SetShaderPath() with the relative path to the .fx or "
+                     ".hlsl files."
+                  << std::endl;
+
+    const HRESULT result = CompileFile(device, effect, loader.shaderPath + fileName, defines);
+    if (SUCCEEDED(result))
+        return result;
+    return V_REPORT(CreateDX9EffectFromResource(device, effect, GetResourceId(fileName), defines));
+}
+
+HRESULT CreateDX9EffectFromResource(IDirect3DDevice9* device, ID3DXEffect*& effect, DWORD resourceId,
+                                    const EffectDefines& defines)
+{
+    std::cout << "CreateDX9Effect " << resourceId << std::endl;
+    ReleaseEffect(effect);
+    DeviceObject<ID3DXBuffer> messages;
+    const HRESULT result = D3DXCreateEffectFromResourceA(device, GetResourceModule(), MAKEINTRESOURCEA(resourceId),
+                                                         ArrayOrNull(MakeEffectMacros(defines)), nullptr, CompileFlags,
+                                                         nullptr, &effect, messages.Receive());
+    if (result == static_cast<HRESULT>(D3DXERR_INVALIDDATA))
+        std::cout << "Invalid data building shader" << std::endl;
+    else if (result == D3DERR_INVALIDCALL)
+        std::cout << "Invalid call building shader" << std::endl;
+    else if (FAILED(result))
+        std::cout << "Error building shader" << std::endl;
+    else if (messages)
+        std::cout << "Warnings building shader" << std::endl;
+
+    if (messages)
+        std::cout << GetText(messages) << std::endl;
+    return V_REPORT(result);
+}
+
+HRESULT CreateDX9Texture(IDirect3DDevice9* device, IDirect3DTexture9*& texture, const char* fileName)
+{
+    if (!loader.loadFromResources)
+    {
+        if (loader.texturePath.empty())
+            std::cerr << "CreateDX9Texture: Texture path not set, use SetTexturePath() with the relative path to the "
+                         "image files."
+                      << std::endl;
+        if (D3DXCreateTextureFromFileA(device, (loader.texturePath + fileName).c_str(), &texture) == S_OK)
+            return S_OK;
+    }
+    return CreateDX9TextureFromResource(device, texture, GetResourceId(fileName));
+}
+
+HRESULT CreateDX9TextureFromResource(IDirect3DDevice9* device, IDirect3DTexture9*& texture, DWORD resourceId)
+{
+    return D3DXCreateTextureFromResourceA(device, GetResourceModule(), MAKEINTRESOURCEA(resourceId), &texture);
+}
+
+DWORD GetResourceId(const char* fileName)
+{
+    std::cout << "Getting resource for " << fileName << std::endl;
+    for (const EffectResource& resource : EffectResources)
+        if (resource.fileName == fileName)
+            return resource.id;
+    return 0;
+}
+
+std::vector<D3DXMACRO> MakeEffectMacros(const EffectDefines& defines)
+{
+    std::vector<D3DXMACRO> macros;
+    for (const auto& [name, value] : defines)
+        macros.push_back({name.c_str(), value.c_str()});
+    if (!macros.empty())
+        macros.push_back({nullptr, nullptr});
+    return macros;
+}
+
+D3DXHANDLE GetDX9Technique(ID3DXEffect* effect, const char* name)
+{
+    const D3DXHANDLE technique = effect->GetTechniqueByName(name);
+    if (effect->ValidateTechnique(technique) == S_OK)
+        return technique;
+    return effect->GetTechniqueByName((std::string(name) + "_sm2").c_str());
+}
+
+void CheckShaderModel(IDirect3DDevice9* device)
+{
+    if (device == loader.lastDeviceTested || loader.shadersUsable)
+        return;
+    loader.lastDeviceTested = device;
+
+    D3DCAPS9 caps = {};
+    device->GetDeviceCaps(&caps);
+    const char* profile = GetPixelShaderProfileName(caps);
+    std::cout << "Pixel shader version " << (profile ? profile : "") << std::endl;
+
+    if (caps.VertexShaderVersion < D3DVS_VERSION(2, 0))
+    {
+        std::cerr << "Device does not support 2.0 vertex shaders!" << std::endl;
+        return;
+    }
+    if (caps.PixelShaderVersion < D3DPS_VERSION(2, 0))
+    {
+        std::cerr << "Device does not support 2.0 pixel shaders!" << std::endl;
+        return;
+    }
+
+    loader.shadersUsable = true;
+    if (caps.PixelShaderVersion == D3DPS_VERSION(2, 0))
+        std::cout << "Device does not support 2.a pixel shaders, defaulting to 2.0" << std::endl;
+    else if (caps.PixelShaderVersion < D3DPS_VERSION(3, 0))
+        std::cout << "Device does not support 3.0 pixel shaders, defaulting to 2.a" << std::endl;
+}
+
+const char* GetPixelShaderProfileName(const D3DCAPS9& caps)
+{
+    switch (caps.PixelShaderVersion)
+    {
+    case D3DPS_VERSION(1, 1): return "ps_1_1";
+    case D3DPS_VERSION(1, 2): return "ps_1_2";
+    case D3DPS_VERSION(1, 3): return "ps_1_3";
+    case D3DPS_VERSION(1, 4): return "ps_1_4";
+    case D3DPS_VERSION(2, 0): return GetVersion2ProfileName(caps.PS20Caps);
+    case D3DPS_VERSION(3, 0): return "ps_3_0";
+    default: return nullptr;
+    }
+}
+
+HRESULT CanUseTextureFormat(IDirect3DDevice9* device, D3DFORMAT format)
+{
+    DeviceObject<IDirect3D9> direct3D;
+    D3DDISPLAYMODE mode = {};
+    HRESULT result = device->GetDirect3D(direct3D.Receive());
+    if (SUCCEEDED(result))
+        result = direct3D->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode);
+    if (SUCCEEDED(result))
+        result = direct3D->CheckDeviceFormat(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, mode.Format, D3DUSAGE_DYNAMIC,
+                                             D3DRTYPE_TEXTURE, format);
+
+    std::cout << (SUCCEEDED(result) ? "OK to use texture format" : "Cannot use texture format") << format << std::endl;
+    return result;
+}
+
+HRESULT CanUse16BitFloatTextures(IDirect3DDevice9* device)
+{
+    const HRESULT result = CanUseTextureFormat(device, D3DFMT_A16B16G16R16F);
+    std::cout << (SUCCEEDED(result) ? "OK to create 16-bit float textures" : "Cannot create 16-bit float textures")
+              << std::endl;
+    return result;
+}

@@ -1,0 +1,62 @@
+#include "Platform/Windows/DirectX 9/ScreenQuad.h"
+
+#include "Platform/Windows/DirectX 9/EffectPass.h"
+
+#include <array>
+#include <cstddef>
+
+namespace orvel::dx9
+{
+namespace
+{
+
+struct Vertex
+{
+    float x, y, z, rhw;
+    float u, v;
+};
+
+std::array<Vertex, 4> MakeFan(int width, int height)
+{
+    const auto right = static_cast<float>(width);
+    const auto bottom = static_cast<float>(height);
+    return {{{0, 0, 1, 1, 0, 0}, {right, 0, 1, 1, 1, 0}, {right, bottom, 1, 1, 1, 1}, {0, bottom, 1, 1, 0, 1}}};
+}
+
+} // namespace
+
+HRESULT ScreenQuad::Restore(IDirect3DDevice9* device)
+{
+    const D3DVERTEXELEMENT9 elements[] = {
+        {0, offsetof(Vertex, x), D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITIONT, 0},
+        {0, offsetof(Vertex, u), D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
+        D3DDECL_END()};
+    m_device = device;
+    return device->CreateVertexDeclaration(elements, m_declaration.Receive());
+}
+
+HRESULT ScreenQuad::Draw(int width, int height, ID3DXEffect* effect) const
+{
+    Bind();
+    return DrawWithEffect(m_device, effect, D3DPT_TRIANGLEFAN, 2, MakeFan(width, height).data());
+}
+
+HRESULT ScreenQuad::Copy(int width, int height, IDirect3DTexture9* texture) const
+{
+    // Pre-transformed vertices ignore the transforms, so those stay as they are: later draws read the camera from them.
+    Bind();
+    m_device->SetTexture(0, texture);
+    const HRESULT result =
+        m_device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, MakeFan(width, height).data(), sizeof(Vertex));
+    m_device->SetTexture(0, nullptr);
+    return result;
+}
+
+void ScreenQuad::Bind() const
+{
+    m_device->SetVertexShader(nullptr);
+    m_device->SetPixelShader(nullptr);
+    m_device->SetVertexDeclaration(m_declaration);
+}
+
+} // namespace orvel::dx9
