@@ -1,0 +1,123 @@
+#pragma once
+
+#include "Base/SmartPtr.h"
+#include "Clouds/CloudInterface.h"
+#include "Clouds/CloudKeyframer.h"
+#include "Clouds/CloudRenderCallback.h"
+#include "Graph/Meta/Group.h"
+#include "Math/Vector3.h"
+#include "Platform/Windows/DirectX 9/Camera.h"
+#include "Platform/Windows/DirectX 9/DeviceObject.h"
+#include "Platform/Windows/DirectX 9/TriangleStrip.h"
+#include "Sky/FadeTableInterface.h"
+#include "Sky/SkyInterface.h"
+
+#include <d3dx9.h>
+
+namespace orvel::dx9
+{
+
+/// What the volumetric clouds and the cirrus have in common: a keyframer that steps a cloud through the day, and an
+/// effect that blends two of its textures, roughens them with noise and lays them over the sky.
+class ORVEL_API CloudLayerRenderer : public clouds::CloudRenderCallback, public graph::meta::Group
+{
+public:
+    /// The sky gives the time of day and the light, and the fade table what the air does to the view. Neither is
+    /// owned. Without a sky nothing moves and nothing is drawn.
+    void SetSkyInterface(sky::SkyInterface* sky);
+    void SetFadeTableInterface(sky::FadeTableInterface* fadeTable) { m_fadeTable = fadeTable; }
+
+    /// From 0 (clear) to 1 (overcast); default 0.5. It shows one to two keyframes later.
+    void SetCloudiness(float cloudiness) { m_keyframer->SetCloudiness(cloudiness); }
+
+    /// @param speed           metres a second; default 0
+    /// @param headingDegrees  where the clouds go, clockwise from north
+    void SetWind(float speed, float headingDegrees);
+
+    /// Keyframes an hour, at least 1; default 2.
+    void SetStepsPerHour(unsigned steps);
+
+    clouds::CloudInterface* GetCloudInterface() const { return m_cloud; }
+    clouds::CloudKeyframer* GetCloudKeyframer() const { return m_keyframer; }
+
+protected:
+    /// The fractal noise to generate when there is no file of it.
+    struct NoiseSettings
+    {
+        unsigned size; ///< texels along each side
+        unsigned frequency;
+        unsigned octaves;
+        float persistence;
+    };
+
+    /// The parameters that both effects have.
+    struct LayerParameters
+    {
+        D3DXHANDLE worldViewProj, eyePosition, lightDir, lightResponse, sunlightColour, fractalScale, interp;
+        D3DXHANDLE mieRayleighRatio, hazeEccentricity, cloudEccentricity;
+        D3DXHANDLE cloudDensity1, cloudDensity2, noiseTexture;
+    };
+
+    /// @param cloud  the derived class keeps it alive
+    CloudLayerRenderer(clouds::CloudInterface* cloud, bool make2DTextures);
+
+    HRESULT CreateNoiseTexture(IDirect3DDevice9* device, const NoiseSettings& settings);
+    HRESULT CreateLayerEffect(IDirect3DDevice9* device, const char* fileName);
+    D3DXHANDLE FindParameter(const char* name) const { return m_effect->GetParameterByName(nullptr, name); }
+
+    /// The last step of a restore: the keyframer sizes and fills the cloud textures.
+    void ConnectKeyframer(IDirect3DDevice9* device);
+
+    /// @return the effect's answer to the loss of the device
+    HRESULT InvalidateLayer();
+
+    /// The device's camera, with the far plane moved out beyond the clouds.
+    Camera GetCamera(float maxCloudDistance) const;
+
+    /// Tells a geometry helper what the camera sees and how far the wind has carried the clouds.
+    /// @param keepNoise  the noise does not turn with the view
+    template <class Geometry>
+    void AimGeometry(Geometry& geometry, const Camera& camera, bool keepNoise) const
+    {
+        const math::Vector3& wind = m_cloud->GetWindOffset();
+        geometry.Update(ToVector3(camera.GetPosition()), {wind.x, wind.z, wind.y}, ToVector3(camera.GetViewDirection()),
+                        ToVector3(camera.GetUpDirection()), 0, keepNoise);
+        geometry.SetFrustum(camera.GetTanHalfFovX(), camera.GetTanHalfFovY());
+    }
+
+    /// Sets what both effects take alike: camera, direction to the light, scattering and the textures.
+    void SetLayerParameters(const Camera& camera, IDirect3DBaseTexture9* earlier, IDirect3DBaseTexture9* later);
+
+    /// Blends the strip over the target, whose alpha keeps the share of the background that still shows.
+    template <class Vertex>
+    HRESULT DrawLayer(const TriangleStrip<Vertex>& strip, D3DXHANDLE technique)
+    {
+        BeginLayer(technique);
+        const HRESULT result = strip.Draw(m_device, m_effect);
+        m_device->SetRenderState(D3DRS_SEPARATEALPHABLENDENABLE, FALSE);
+        return result;
+    }
+
+    float GetCloudBaseKm() const { return m_cloud->GetCloudBaseZ() * KmPerMetre; }
+
+    static math::Vector3 ToVector3(const sky::float4& v) { return {v.x, v.y, v.z}; }
+
+    static constexpr float KmPerMetre = 0.001f;
+
+    clouds::CloudInterface* m_cloud;
+    base::SmartPtr<clouds::CloudKeyframer> m_keyframer;
+    sky::SkyInterface* m_sky = nullptr;
+    sky::FadeTableInterface* m_fadeTable = nullptr;
+
+    IDirect3DDevice9* m_device = nullptr; ///< null until a restore has created all but the cloud textures
+    DeviceObject<IDirect3DVertexDeclaration9> m_declaration;
+    DeviceObject<ID3DXEffect> m_effect;
+    LayerParameters m_layerParameters = {};
+
+private:
+    void BeginLayer(D3DXHANDLE technique);
+
+    DeviceObject<IDirect3DTexture9> m_noiseTexture;
+};
+
+} // namespace orvel::dx9
