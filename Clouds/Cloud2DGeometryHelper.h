@@ -61,7 +61,7 @@ private:
     };
 
     SheetRing GetSheetRing(unsigned ring, float layerHeight) const;
-    void MakeSheetVertices(const CloudInterface* cloud, const math::Vector3& minimum, const math::Vector3& size);
+    void MakeSheetVertices(const math::Vector3& minimum, const math::Vector3& size, float repeatLength);
     void MakeSheetStrips(float layerHeight);
 
     float m_noiseAngle = 0;

@@ -3,7 +3,7 @@
 #include "Base/Referenced.h"
 #include "Clouds/CloudInterface.h"
 #include "Clouds/CloudSlices.h"
-#include "Geometry/OrvelOrientation.h"
+#include "Geometry/Orientation.h"
 #include "Graph/StandardNodes/MemoryUsageInterface.h"
 #include "Math/Vector3.h"
 #include "Sky/FadeTableInterface.h"
@@ -136,9 +136,6 @@ public:
     /// An inscatter factor times the angular multiplier of a vertex, as of the last CalcInscatterFactors.
     sky::float4 GetInscatter(const sky::float4& factor, const Vertex& vertex) const;
 
-    /// An estimate, which leaves out the slices themselves and the index list.
-    unsigned GetMemoryUsage() const override;
-
 protected:
     static constexpr unsigned DefaultRings = 24;
     static constexpr unsigned DefaultAzimuths = 18;
@@ -206,6 +203,35 @@ protected:
         return m_yVertical ? math::Vector3(v.x, v.z, v.y) : v;
     }
 
+    /// The number of a grid point, in the tables and among the whole sphere's vertices.
+    unsigned GetPoint(unsigned ring, unsigned azimuth) const { return ring * GetNumAzimuths() + azimuth; }
+
+    /// The unit vector to a grid point. Azimuths run from east to north.
+    math::Vector3 GetDirection(unsigned ring, unsigned azimuth) const
+    {
+        const Angle& elevation = m_rings[ring];
+        return {elevation.cosine * m_azimuths[azimuth].cosine, elevation.cosine * m_azimuths[azimuth].sine,
+                elevation.sine};
+    }
+
+    /// A vertex at a point in the model's axes, as yet without texture coordinates.
+    Vertex MakeVertex(const math::Vector3& point, unsigned ring, unsigned azimuth) const
+    {
+        const math::Vector3 position = SwapIfYVertical(point);
+        return {position.x, position.y, position.z, 0, 0, 0, 0, 0, static_cast<int>(azimuth), static_cast<int>(ring)};
+    }
+
+    template <class Visit>
+    void ForEachAzimuthInView(Visit visit) const
+    {
+        const unsigned azimuths = GetNumAzimuths();
+        for (unsigned k = m_window.firstAzimuth; k <= m_window.lastAzimuth; ++k)
+            visit(k % azimuths);
+    }
+
+    /// Adds the indices that join one ring of the grid to the next, all the way round, and returns their number.
+    int JoinRings(unsigned innerRing);
+
     Motion MoveCamera(const math::Vector3& camera, const math::Vector3& cloudOffset, const math::Vector3& view,
                       const math::Vector3& up);
     void UpdateFrustum();
@@ -219,6 +245,9 @@ protected:
     float GetHorizonDistance() const;
 
     Air GetAir(const sky::SkyInterface& skyModel, const sky::FadeTableInterface* fadeTable) const;
+
+    /// The bytes of the lists and tables, but for the slices themselves and the index list.
+    unsigned GetTableBytes() const;
 
     /// Black outside the table.
     static sky::float4 ColourAt(const std::vector<sky::float4>& table, unsigned index);
@@ -253,9 +282,6 @@ protected:
     std::vector<QuadStrip> m_quadStrips;
     std::vector<int> m_quadStripIndices;
 
-    /// Adds the indices that join one ring of the grid to the next, all the way round, and returns their number.
-    int JoinRings(unsigned innerRing);
-
 private:
     struct NoiseCoords
     {
@@ -275,10 +301,10 @@ private:
 
     class SliceMapping;
 
+    float GetLayerShift(float distance) const;
     std::optional<Span> FindSpan(const RealtimeSlice& slice) const;
     std::optional<Band> ClaimRings(const std::optional<Span>& span);
-    void AddStrip(RealtimeSlice& slice, unsigned ring, unsigned width);
-    math::Vector3 GetDirection(unsigned ring, unsigned azimuth) const;
+    void AddStrip(RealtimeSlice& slice, unsigned ring);
 
     float m_horizontalTangent = 0, m_verticalTangent = 0;
     float m_earthRadius = 6378000;

@@ -56,7 +56,8 @@ public:
 
     /// Follows a camera that has moved forward, in metres. A slice that leaves its sequence at one end comes back at
     /// the other, with new noise offsets.
-    void Scroll(unsigned sequence, float forward);
+    /// @param index  of the sequence, whose step must be positive
+    void Scroll(unsigned index, float forward);
 
     /// Makes room in every slice for its list of strips.
     void ReserveStrips(unsigned count);
