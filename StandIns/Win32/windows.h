@@ -45,6 +45,8 @@ union LARGE_INTEGER
 constexpr DWORD WAIT_OBJECT_0 = 0;
 constexpr DWORD WAIT_TIMEOUT = 258;
 constexpr UINT MB_OK = 0;
+constexpr UINT MB_SETFOREGROUND = 0x10000;
+constexpr UINT MB_TOPMOST = 0x40000;
 
 #define MAKEINTRESOURCEA(id) reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(static_cast<WORD>(id)))
 #define RT_STRING MAKEINTRESOURCEA(6)

@@ -8,6 +8,9 @@
 namespace orvel::dx9
 {
 
+/// The power that turns linear light into the values that a display takes.
+constexpr float DisplayGamma = 1 / 2.2f;
+
 /// Stretches a texture over the render target from (0, 0) to (width, height), in pixels, on the far plane.
 /// The corners lie on pixel centres, so the picture moves half a pixel right and down.
 class ORVEL_API ScreenQuad
