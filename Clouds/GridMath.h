@@ -1,0 +1,62 @@
+/// Arithmetic on cell indices and grid coordinates. All of it is defined for every float, so that no position, light
+/// direction or flat box can lead outside a grid.
+#pragma once
+
+#include <algorithm>
+
+namespace orvel::clouds
+{
+
+/// Limits a value to the range from 0 to 1. A NaN becomes 0.
+inline float Saturate(float value)
+{
+    return std::min(1.0f, std::max(0.0f, value));
+}
+
+/// Gives exactly `from` when both ends are equal.
+inline float Interpolate(float from, float to, float t)
+{
+    return from + (to - from) * t;
+}
+
+/// How far along `count` cells an index lies, from 0 to 1.
+inline float Share(unsigned index, unsigned count)
+{
+    return static_cast<float>(index) / static_cast<float>(count);
+}
+
+inline bool IsInside(int index, unsigned count)
+{
+    return static_cast<unsigned>(index) < count;
+}
+
+/// The two ways of bringing an index among `count` cells, of which there is at least one.
+inline int WrapIndex(int index, unsigned count)
+{
+    if (IsInside(index, count))
+        return index;
+    const int remainder = index % static_cast<int>(count);
+    return remainder < 0 ? remainder + static_cast<int>(count) : remainder;
+}
+
+inline int ClampIndex(int index, unsigned count)
+{
+    return std::clamp(index, 0, static_cast<int>(count) - 1);
+}
+
+/// A grid coordinate, split into the cell before it and the way from there to the next.
+struct GridCoordinate
+{
+    explicit GridCoordinate(float coordinate)
+    {
+        constexpr float Farthest = 0x1p30f; // leaves an int room for the neighbouring cells
+        coordinate = std::max(-Farthest, std::min(Farthest, coordinate));
+        cell = static_cast<int>(coordinate) - (coordinate < 0);
+        fraction = coordinate - static_cast<float>(cell);
+    }
+
+    int cell;
+    float fraction;
+};
+
+} // namespace orvel::clouds
