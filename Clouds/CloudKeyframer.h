@@ -175,8 +175,8 @@ private:
     void PrepareNextState();
     void BlendKeyframes();
 
-    float GetStateTime(int texture) const;
-    void TakeLight(int texture);
+    /// Gives the cloud the time of a texture's state, and asks the sky where the light will then be.
+    void MoveToState(int texture);
 
     TextureSize GetTextureSize() const;
     unsigned GetNumTexels() const;
