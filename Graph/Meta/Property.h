@@ -50,6 +50,13 @@ public:
         return *this;
     }
 
+    /// The setter ignores an infinity or a NaN.
+    Property& FiniteOnly()
+    {
+        m_finiteOnly = true;
+        return *this;
+    }
+
     /// The hook runs after the value has really changed.
     Property& OnChange(Hook hook)
     {
@@ -63,6 +70,13 @@ public:
     {
         m_hook = hook;
         m_everySet = true;
+        return *this;
+    }
+
+    /// A further hook, which only the initialiser runs.
+    Property& OnInit(Hook hook)
+    {
+        m_initHook = hook;
         return *this;
     }
 
@@ -89,15 +103,15 @@ public:
         if constexpr (std::is_arithmetic_v<Value>)
             SetScalar(owner, value);
         else
-            Init(owner, value);
+            Store(owner, value);
     }
 
     /// Stores without clamping or comparing, and runs the hook.
     void Init(Owner& owner, const Value& value) const
     {
-        owner.*m_field = value;
-        if (m_hook)
-            (owner.*m_hook)();
+        Store(owner, value);
+        if (m_initHook)
+            (owner.*m_initHook)();
     }
 
     void Reset(Owner& owner) const
@@ -117,8 +131,17 @@ public:
     }
 
 private:
+    void Store(Owner& owner, const Value& value) const
+    {
+        owner.*m_field = value;
+        if (m_hook)
+            (owner.*m_hook)();
+    }
+
     void SetScalar(Owner& owner, Value value) const
     {
+        if (m_finiteOnly && !std::isfinite(value))
+            return;
         if (m_limited)
         {
             if (std::isnan(value))
@@ -126,7 +149,7 @@ private:
             value = std::clamp(value, m_minimum, m_maximum);
         }
         if (m_everySet || value != owner.*m_field)
-            Init(owner, value);
+            Store(owner, value);
     }
 
     PropertyKind m_kind;
@@ -135,7 +158,9 @@ private:
     Number m_minimum = std::numeric_limits<Number>::lowest();
     Number m_maximum = std::numeric_limits<Number>::max();
     bool m_limited = false;
+    bool m_finiteOnly = false;
     Hook m_hook = nullptr;
+    Hook m_initHook = nullptr;
     bool m_everySet = false;
     std::optional<Number> m_resetValue;
 };
