@@ -1,5 +1,7 @@
 #include "Sky/SkyBookmark.h"
 
+#include "Sky/SkyMath.h"
+
 #include <cmath>
 
 namespace orvel::sky
@@ -10,18 +12,14 @@ namespace
 
 constexpr float Noon = 0.5f;
 
-/// Days beyond which a float cannot tell noon from midnight, so that there would be no exact way back.
-constexpr float FarthestDays = 1 << 22;
-
 } // namespace
 
 void SkyBookmark::MoveTo(BaseSkyInterface& sky, float daytime)
 {
     if (!std::isfinite(daytime))
         return;
-    if (std::abs(daytime) > FarthestDays)
-        daytime -= std::floor(daytime);
 
+    daytime = ReduceFarDaytime(daytime);
     RestoreDate(sky);
     sky.SetDaytime(daytime);
 
