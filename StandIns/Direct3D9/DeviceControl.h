@@ -6,6 +6,7 @@
 
 #include <map>
 #include <set>
+#include <string>
 
 namespace standin
 {
@@ -48,6 +49,9 @@ public:
 
     /// Draw calls that the device has accepted.
     virtual int CountDraws() const = 0;
+
+    /// Why calls on the device and its objects were answered with D3DERR_INVALIDCALL, as the debug runtime would say.
+    virtual const std::set<std::string>& GetComplaints() const = 0;
 
     virtual Faults& GetFaults() = 0;
 

@@ -3,10 +3,12 @@
 
 #include <d3d9types.h>
 
-/// Locks and clears cover a whole level or viewport, so these are only ever null pointers.
+/// Only ever null pointers: locks and clears cover a whole level or viewport, and only effects have shaders.
 struct RECT;
 struct D3DBOX;
 struct D3DRECT;
+struct IDirect3DVertexShader9;
+struct IDirect3DPixelShader9;
 
 struct IUnknown
 {
@@ -18,14 +20,6 @@ protected:
 };
 
 struct IDirect3DVertexDeclaration9 : IUnknown
-{
-};
-
-struct IDirect3DVertexShader9 : IUnknown
-{
-};
-
-struct IDirect3DPixelShader9 : IUnknown
 {
 };
 

@@ -1,0 +1,85 @@
+#include "StandIns/Direct3D9/Device.h"
+#include "StandIns/Direct3D9/DeviceTime.h"
+#include "StandIns/Direct3D9/Pipeline.h"
+#include "StandIns/Direct3D9/Texture.h"
+
+namespace standin
+{
+namespace
+{
+
+/// A common limit of graphics cards. It also catches a count that has wrapped below zero.
+constexpr UINT MaxPrimitiveCount = 0xFFFFF;
+
+UINT CountVertices(D3DPRIMITIVETYPE type, UINT primitives)
+{
+    switch (type)
+    {
+    case D3DPT_LINESTRIP: return primitives + 1;
+    case D3DPT_TRIANGLELIST: return primitives * 3;
+    case D3DPT_TRIANGLESTRIP:
+    case D3DPT_TRIANGLEFAN: return primitives + 2;
+    }
+    return 0;
+}
+
+bool Covers(const Surface& surface, const Surface& other)
+{
+    return surface.GetExtent().width >= other.GetExtent().width &&
+           surface.GetExtent().height >= other.GetExtent().height;
+}
+
+} // namespace
+
+HRESULT Device::Clear(DWORD, const D3DRECT*, DWORD flags, D3DCOLOR colour, float depth, DWORD)
+{
+    const DeviceTime time;
+    if (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL) && !m_state.depthBuffer)
+        return Complain("There is no depth buffer to clear.");
+    if (flags & D3DCLEAR_STENCIL && m_state.depthBuffer->GetTexels().GetFormat().format != D3DFMT_D24S8)
+        return Complain("There is no stencil buffer to clear.");
+    if (m_lost)
+        return D3D_OK;
+
+    if (flags & D3DCLEAR_TARGET)
+        Pipeline::Get().ClearTarget(m_state, colour);
+    if (flags & D3DCLEAR_ZBUFFER)
+        Pipeline::Get().ClearDepth(m_state, depth);
+    return D3D_OK;
+}
+
+HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride)
+{
+    const DeviceTime time;
+    if (primitiveCount == 0 || primitiveCount > MaxPrimitiveCount || !vertices)
+        return Complain("The number of primitives is out of range.");
+    if (FAILED(CheckDraw(stride)))
+        return D3DERR_INVALIDCALL;
+
+    ++m_draws;
+    if (!m_lost)
+        Pipeline::Get().Draw(m_state, type, CountVertices(type, primitiveCount), vertices, stride);
+    return D3D_OK;
+}
+
+HRESULT Device::CheckDraw(UINT stride)
+{
+    if (!m_state.vertexLayout)
+        return Complain("No vertex declaration is set.");
+    if (stride < m_state.vertexLayout->bytes)
+        return Complain("The stride is shorter than the declared vertex.");
+    if (m_state.TestsDepth() && !Covers(*m_state.depthBuffer, *m_state.target))
+        return Complain("The depth buffer is smaller than the render target.");
+
+    for (const Shader::Sampler& use : Program::ChoosePixelShader(m_state)->samplers)
+    {
+        const Resource* texture = m_state.samplers[use.unit].texture.get();
+        if (texture == &m_state.target->GetTexture())
+            return Complain("The render target is sampled while it is drawn into.");
+        if (texture && texture->IsLocked())
+            return Complain("A texture is sampled while it is locked.");
+    }
+    return D3D_OK;
+}
+
+} // namespace standin

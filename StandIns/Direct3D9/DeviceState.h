@@ -1,0 +1,41 @@
+#pragma once
+
+#include "StandIns/Direct3D9/Resource.h"
+#include "StandIns/Direct3D9/Shader.h"
+#include "StandIns/Direct3D9/Surface.h"
+#include "StandIns/Direct3D9/VertexDeclaration.h"
+
+#include <array>
+#include <map>
+#include <memory>
+
+namespace standin
+{
+
+/// Everything that a draw call depends on. A new one holds Direct3D's defaults, and nothing is bound.
+struct DeviceState
+{
+    struct Sampler
+    {
+        std::map<D3DSAMPLERSTATETYPE, DWORD> states;
+        std::shared_ptr<Resource> texture;
+    };
+
+    DeviceState();
+
+    /// Fog, stencil, depth bias, anisotropy and sRGB are kept for those who ask, and do not change the picture.
+    std::map<D3DRENDERSTATETYPE, DWORD> renderStates;
+    std::array<Sampler, SamplerCount> samplers;
+    std::map<D3DTRANSFORMSTATETYPE, D3DMATRIX> transforms;
+
+    std::shared_ptr<Surface> target, depthBuffer;
+    D3DVIEWPORT9 viewport{};
+
+    std::shared_ptr<const VertexLayout> vertexLayout;
+    std::shared_ptr<const Shader> vertexShader, pixelShader; ///< null for the fixed function
+    std::vector<float> constants;                            ///< the shaders' uniform block
+
+    bool TestsDepth() const { return depthBuffer && renderStates.at(D3DRS_ZENABLE); }
+};
+
+} // namespace standin

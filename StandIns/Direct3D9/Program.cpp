@@ -1,0 +1,146 @@
+#include "StandIns/Direct3D9/Program.h"
+
+#include "StandIns/Direct3D9/Fatal.h"
+
+#include <epoxy/gl.h>
+
+namespace standin
+{
+namespace
+{
+
+constexpr char VertexInterface[] = R"(
+layout(location = 0) in vec4 inPosition;
+layout(location = 1) in vec4 inTexCoord[8];
+layout(location = 0) out vec4 outTexCoord[8];
+layout(location = 8) out vec4 outColour[2];
+uniform vec4 deviceViewport;
+uniform mat4 deviceWorld, deviceView, deviceProjection;
+uniform bool deviceLighting;
+
+void main()
+{
+    vec4 outPosition;
+)";
+
+// Row 0 of a target is its top, and Direct3D's pixel centres are whole numbers.
+constexpr char VertexEnding[] = R"(
+    gl_Position = outPosition * vec4(1, -1, 1, 1);
+    gl_Position.xy += outPosition.w / deviceViewport.zw;
+}
+)";
+
+constexpr char PixelInterface[] = R"(
+layout(location = 0) in vec4 inTexCoord[8];
+layout(location = 8) in vec4 inColour[2];
+layout(location = 0) out vec4 outColour[1];
+uniform int deviceAlphaPasses; // bits 0 to 2: less, equal, greater
+uniform float deviceAlphaReference;
+
+void main()
+{
+)";
+
+constexpr char PixelEnding[] = R"(
+    float deviceAlpha = round(255 * clamp(outColour[0].a, 0, 1));
+    if ((deviceAlphaPasses & (deviceAlpha < deviceAlphaReference ? 1 : deviceAlpha > deviceAlphaReference ? 4 : 2)) == 0)
+        discard;
+}
+)";
+
+constexpr char TransformStatements[] = R"(
+    outPosition = deviceProjection * deviceView * deviceWorld * inPosition;
+    outTexCoord = inTexCoord;
+    outColour[0] = deviceLighting ? vec4(0) : vec4(1);
+)";
+
+constexpr char PreTransformedStatements[] = R"(
+    vec2 onScreen = (inPosition.xy - deviceViewport.xy) / deviceViewport.zw * 2 - 1;
+    outPosition = vec4(onScreen.x, -onScreen.y, inPosition.z, 1) / inPosition.w;
+    outTexCoord = inTexCoord;
+    outColour[0] = vec4(1);
+)";
+
+std::shared_ptr<const Shader> MakeShader(Shader shader)
+{
+    return std::make_shared<const Shader>(std::move(shader));
+}
+
+void Attach(GLuint program, GLenum stage, const Shader& shader, const char* interface, const char* ending)
+{
+    const char* pieces[] = {"#version 450\n", shader.declarations.c_str(), interface, shader.statements.c_str(),
+                            ending};
+    const GLuint object = glCreateShader(stage);
+    glShaderSource(object, std::size(pieces), pieces, nullptr);
+    glCompileShader(object);
+
+    GLint compiled = 0;
+    glGetShaderiv(object, GL_COMPILE_STATUS, &compiled);
+    if (!compiled)
+    {
+        char log[4096] = "";
+        glGetShaderInfoLog(object, sizeof log, nullptr, log);
+        Fatal(log + shader.declarations + shader.statements);
+    }
+    glAttachShader(program, object);
+    glDeleteShader(object);
+}
+
+} // namespace
+
+const std::shared_ptr<const Shader>& Program::ChooseVertexShader(const DeviceState& state)
+{
+    static const auto preTransformed = MakeShader({"", PreTransformedStatements, {}});
+    static const auto transform = MakeShader({"", TransformStatements, {}});
+    if (state.vertexLayout->preTransformed)
+        return preTransformed;
+    return state.vertexShader ? state.vertexShader : transform;
+}
+
+const std::shared_ptr<const Shader>& Program::ChoosePixelShader(const DeviceState& state)
+{
+    static const auto plain = MakeShader({"", "outColour[0] = inColour[0];", {}});
+    static const auto textured =
+        MakeShader({"layout(binding = 0) uniform sampler2D stage0;",
+                    "outColour[0] = texture(stage0, inTexCoord[0].xy) * vec4(inColour[0].rgb, 1);",
+                    {{"stage0", 0, false}}});
+    if (state.pixelShader)
+        return state.pixelShader;
+    return state.samplers[0].texture ? textured : plain;
+}
+
+Program::Program(const Shader& vertexShader, const Shader& pixelShader) : m_program(glCreateProgram())
+{
+    Attach(m_program, GL_VERTEX_SHADER, vertexShader, VertexInterface, VertexEnding);
+    Attach(m_program, GL_FRAGMENT_SHADER, pixelShader, PixelInterface, PixelEnding);
+    glLinkProgram(m_program);
+
+    GLint linked = 0;
+    glGetProgramiv(m_program, GL_LINK_STATUS, &linked);
+    if (!linked)
+    {
+        char log[4096] = "";
+        glGetProgramInfoLog(m_program, sizeof log, nullptr, log);
+        Fatal(log);
+    }
+}
+
+void Program::Use(const DeviceState& state) const
+{
+    const auto at = [this](const char* name) { return glGetUniformLocation(m_program, name); };
+    const auto& states = state.renderStates;
+    const D3DVIEWPORT9& viewport = state.viewport;
+
+    glUseProgram(m_program);
+    glUniform4f(at("deviceViewport"), viewport.X, viewport.Y, viewport.Width, viewport.Height);
+    glUniformMatrix4fv(at("deviceWorld"), 1, GL_FALSE, state.transforms.at(D3DTS_WORLD).m[0]);
+    glUniformMatrix4fv(at("deviceView"), 1, GL_FALSE, state.transforms.at(D3DTS_VIEW).m[0]);
+    glUniformMatrix4fv(at("deviceProjection"), 1, GL_FALSE, state.transforms.at(D3DTS_PROJECTION).m[0]);
+    glUniform1i(at("deviceLighting"), states.at(D3DRS_LIGHTING) != 0);
+
+    const DWORD comparison = states.at(D3DRS_ALPHATESTENABLE) ? states.at(D3DRS_ALPHAFUNC) : D3DCMP_ALWAYS;
+    glUniform1i(at("deviceAlphaPasses"), comparison - D3DCMP_NEVER);
+    glUniform1f(at("deviceAlphaReference"), states.at(D3DRS_ALPHAREF) & 0xFF);
+}
+
+} // namespace standin
