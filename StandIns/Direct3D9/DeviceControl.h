@@ -18,6 +18,7 @@ enum class ObjectKind
     Surface, ///< one that belongs to no texture; a texture's surface counts as the texture
     VertexDeclaration,
     Effect,
+    Buffer, ///< the error text of an effect
     Adapter ///< the IDirect3D9 of the device
 };
 

@@ -1,0 +1,308 @@
+#include "StandIns/D3DX/Effect.h"
+
+#include "StandIns/Direct3D9/Device.h"
+#include "StandIns/Direct3D9/DeviceTime.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace standin
+{
+namespace
+{
+
+using Parameter = EffectDesc::Parameter;
+
+bool IsTexture(const Parameter& parameter)
+{
+    return parameter.shape == Parameter::Shape::Texture;
+}
+
+bool IsNumeric(const Parameter& parameter)
+{
+    return !IsTexture(parameter);
+}
+
+bool IsMatrix(const Parameter& parameter)
+{
+    return parameter.shape == Parameter::Shape::Matrix && parameter.elements == 0;
+}
+
+bool IsVector(const Parameter& parameter)
+{
+    return parameter.shape == Parameter::Shape::Vector && parameter.elements == 0;
+}
+
+bool IsScalar(const Parameter& parameter)
+{
+    return IsVector(parameter) && parameter.columns == 1;
+}
+
+void ReleaseTexture(IDirect3DBaseTexture9* texture)
+{
+    texture->Release();
+}
+
+template <class Entry>
+Entry* Find(std::vector<Entry>& entries, D3DXHANDLE handle)
+{
+    for (Entry& entry : entries)
+        if (handle == &entry.handle || (handle && entry.desc.name == handle))
+            return &entry;
+    return nullptr;
+}
+
+bool HasProfile(const D3DCAPS9& caps, const std::string& profile)
+{
+    if (profile.empty())
+        return true;
+    const DWORD major = profile[3] - '0';
+    if (profile[0] == 'v')
+        return caps.VertexShaderVersion >= D3DVS_VERSION(major, 0);
+
+    const auto extends = [&](INT temporaries, DWORD abilities)
+    { return caps.PS20Caps.NumTemps >= temporaries && (caps.PS20Caps.Caps & abilities) == abilities; };
+    constexpr DWORD AllAbilities = 2 * D3DPS20CAPS_NOTEXINSTRUCTIONLIMIT - 1;
+    return caps.PixelShaderVersion >= D3DPS_VERSION(major, 0) && (profile != "ps_2_a" || extends(22, AllAbilities)) &&
+           (profile != "ps_2_b" || extends(32, D3DPS20CAPS_NOTEXINSTRUCTIONLIMIT));
+}
+
+const std::vector<Shader::Sampler>& GetSamplers(const EffectDesc::Pass& pass)
+{
+    static const std::vector<Shader::Sampler> none;
+    return pass.pixel.shader ? pass.pixel.shader->samplers : none;
+}
+
+} // namespace
+
+Effect::Effect(Device& device, const EffectDesc& desc)
+    : Unknown(device, ObjectKind::Effect), m_desc(desc), m_technique(&desc.techniques.front())
+{
+    for (const Parameter& parameter : desc.parameters)
+        m_values.push_back({parameter, parameter.initial, {nullptr, ReleaseTexture}});
+    for (const EffectDesc::Technique& technique : desc.techniques)
+        m_techniques.push_back({technique});
+}
+
+D3DXHANDLE Effect::GetParameterByName(D3DXHANDLE parent, LPCSTR name)
+{
+    const DeviceTime time;
+    const Value* value = parent ? nullptr : Find(m_values, name);
+    return value ? &value->handle : nullptr;
+}
+
+D3DXHANDLE Effect::GetTechniqueByName(LPCSTR name)
+{
+    const Technique* technique = Find(m_techniques, name);
+    return technique ? &technique->handle : nullptr;
+}
+
+Effect::Value* Effect::FindValue(D3DXHANDLE handle, bool (*fits)(const Parameter&))
+{
+    const DeviceTime time;
+    Value* value = Find(m_values, handle);
+    if (value && fits(value->desc))
+        return value;
+    GetDevice().Complain(value ? "The parameter " + value->desc.name + " has another type."
+                               : "The effect has no such parameter.");
+    return nullptr;
+}
+
+HRESULT Effect::SetFloat(D3DXHANDLE parameter, float value)
+{
+    return FindValue(parameter, IsScalar) ? SetFloatArray(parameter, &value, 1) : D3DERR_INVALIDCALL;
+}
+
+HRESULT Effect::GetFloat(D3DXHANDLE parameter, float* value)
+{
+    return FindValue(parameter, IsScalar) ? GetFloatArray(parameter, value, 1) : D3DERR_INVALIDCALL;
+}
+
+HRESULT Effect::SetVector(D3DXHANDLE parameter, const D3DXVECTOR4* vector)
+{
+    return FindValue(parameter, IsVector) ? SetFloatArray(parameter, *vector, 4) : D3DERR_INVALIDCALL;
+}
+
+HRESULT Effect::GetVector(D3DXHANDLE parameter, D3DXVECTOR4* vector)
+{
+    *vector = {0, 0, 0, 0};
+    return FindValue(parameter, IsVector) ? GetFloatArray(parameter, *vector, 4) : D3DERR_INVALIDCALL;
+}
+
+HRESULT Effect::SetFloatArray(D3DXHANDLE parameter, const float* values, UINT count)
+{
+    Value* value = FindValue(parameter, IsNumeric);
+    if (!value)
+        return D3DERR_INVALIDCALL;
+    std::copy_n(values, std::min<std::size_t>(count, value->floats.size()), value->floats.begin());
+    return D3D_OK;
+}
+
+HRESULT Effect::GetFloatArray(D3DXHANDLE parameter, float* values, UINT count)
+{
+    const Value* value = FindValue(parameter, IsNumeric);
+    if (!value)
+        return D3DERR_INVALIDCALL;
+    std::copy_n(value->floats.begin(), std::min<std::size_t>(count, value->floats.size()), values);
+    return D3D_OK;
+}
+
+HRESULT Effect::SetMatrix(D3DXHANDLE parameter, const D3DXMATRIX* matrix)
+{
+    Value* value = FindValue(parameter, IsMatrix);
+    if (!value)
+        return D3DERR_INVALIDCALL;
+    for (UINT row = 0; row < value->desc.rows; ++row)
+        std::copy_n(matrix->m[row], value->desc.columns, &value->floats[row * value->desc.columns]);
+    return D3D_OK;
+}
+
+HRESULT Effect::SetTexture(D3DXHANDLE parameter, IDirect3DBaseTexture9* texture)
+{
+    Value* value = FindValue(parameter, IsTexture);
+    if (!value)
+        return D3DERR_INVALIDCALL;
+    if (texture)
+        texture->AddRef();
+    value->texture.reset(texture);
+    return D3D_OK;
+}
+
+HRESULT Effect::OnLostDevice()
+{
+    for (Value& value : m_values)
+        if (value.texture && Resource::From(value.texture.get())->IsInDefaultPool())
+            value.texture.reset();
+    return D3D_OK;
+}
+
+HRESULT Effect::SetTechnique(D3DXHANDLE technique)
+{
+    const Technique* found = Find(m_techniques, technique);
+    if (!found)
+        return GetDevice().Complain("The effect has no such technique.");
+    if (m_saved)
+        return GetDevice().Complain("The technique cannot change between Begin and End.");
+    m_technique = &found->desc;
+    return D3D_OK;
+}
+
+HRESULT Effect::ValidateTechnique(D3DXHANDLE technique)
+{
+    const Technique* found = Find(m_techniques, technique);
+    if (!found)
+        return D3DERR_INVALIDCALL;
+    const auto& passes = found->desc.passes;
+    return std::all_of(passes.begin(), passes.end(), [this](const auto& pass) { return CanRun(pass); }) ? S_OK : E_FAIL;
+}
+
+bool Effect::CanRun(const EffectDesc::Pass& pass) const
+{
+    const D3DCAPS9& caps = GetDevice().GetCaps();
+    return HasProfile(caps, pass.vertex.profile) && HasProfile(caps, pass.pixel.profile);
+}
+
+HRESULT Effect::Begin(UINT* passCount, DWORD)
+{
+    const DeviceTime time;
+    if (m_saved)
+        return GetDevice().Complain("Begin was called again before End.");
+    m_saved = GetDevice().GetState();
+    if (passCount)
+        *passCount = m_technique->passes.size();
+    return D3D_OK;
+}
+
+HRESULT Effect::BeginPass(UINT pass)
+{
+    const DeviceTime time;
+    if (!m_saved || m_pass || pass >= m_technique->passes.size())
+        return GetDevice().Complain("BeginPass needs Begin, no open pass and a pass that exists.");
+    if (!CanRun(m_technique->passes[pass]))
+        return E_FAIL;
+
+    m_pass = &m_technique->passes[pass];
+    DeviceState& state = GetDevice().GetState();
+    for (const auto& [type, value] : m_pass->states)
+        state.renderStates[type] = value;
+    for (const Shader::Sampler& use : GetSamplers(*m_pass))
+        for (const auto& [type, value] : m_desc.samplers.at(use.name).states)
+            state.samplers[use.unit].states[type] = value;
+    if (m_pass->vertex.shader)
+        state.vertexShader = m_pass->vertex.shader;
+    if (m_pass->pixel.shader)
+        state.pixelShader = m_pass->pixel.shader;
+    return CommitChanges();
+}
+
+HRESULT Effect::CommitChanges()
+{
+    const DeviceTime time;
+    if (!m_pass)
+        return D3D_OK;
+    for (const Shader::Sampler& use : GetSamplers(*m_pass))
+        if (const auto texture = m_desc.samplers.at(use.name).texture)
+            GetDevice().SetTexture(use.unit, m_values[*texture].texture.get());
+    GetDevice().GetState().constants = PackConstants();
+    return D3D_OK;
+}
+
+std::vector<float> Effect::PackConstants() const
+{
+    // Each element of an array, and each column of a matrix, starts a register of four floats.
+    std::vector<float> block(m_desc.blockFloats);
+    for (const Value& value : m_values)
+    {
+        const Parameter& desc = value.desc;
+        for (UINT i = 0; desc.firstFloat && i < value.floats.size(); ++i)
+        {
+            const UINT column = i % desc.columns, row = i / desc.columns % desc.rows;
+            const UINT element = i / (desc.columns * desc.rows);
+            const UINT place = desc.shape == Shape::Matrix ? 4 * (element * desc.columns + column) + row : 4 * element + column;
+            block.at(*desc.firstFloat + place) = value.floats[i];
+        }
+    }
+    return block;
+}
+
+HRESULT Effect::EndPass()
+{
+    if (!m_pass)
+        return GetDevice().Complain("EndPass was called with no open pass.");
+    m_pass = nullptr;
+    return D3D_OK;
+}
+
+HRESULT Effect::End()
+{
+    const DeviceTime time;
+    if (!m_saved)
+        return D3D_OK;
+    for (const EffectDesc::Pass& pass : m_technique->passes)
+        Restore(pass);
+    GetDevice().GetState().constants = m_saved->constants;
+    m_saved.reset();
+    return std::exchange(m_pass, nullptr) ? GetDevice().Complain("End was called inside a pass.") : D3D_OK;
+}
+
+void Effect::Restore(const EffectDesc::Pass& pass)
+{
+    DeviceState& state = GetDevice().GetState();
+    for (const auto& assignment : pass.states)
+        state.renderStates[assignment.first] = m_saved->renderStates[assignment.first];
+    for (const Shader::Sampler& use : GetSamplers(pass))
+    {
+        const EffectDesc::Sampler& sampler = m_desc.samplers.at(use.name);
+        DeviceState::Sampler &now = state.samplers[use.unit], &before = m_saved->samplers[use.unit];
+        for (const auto& assignment : sampler.states)
+            now.states[assignment.first] = before.states[assignment.first];
+        if (sampler.texture)
+            now.texture = before.texture;
+    }
+    if (pass.vertex.shader)
+        state.vertexShader = m_saved->vertexShader;
+    if (pass.pixel.shader)
+        state.pixelShader = m_saved->pixelShader;
+}
+
+} // namespace standin

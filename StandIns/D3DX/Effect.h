@@ -1,0 +1,74 @@
+#pragma once
+
+#include "StandIns/D3DX/EffectDesc.h"
+#include "StandIns/Direct3D9/DeviceState.h"
+
+#include <d3dx9.h>
+
+namespace standin
+{
+
+/// The values of a compiled effect's parameters, and the passes that put them on the device.
+class Effect final : public Unknown<ID3DXEffect>
+{
+public:
+    /// The description must outlive the effect.
+    Effect(Device& device, const EffectDesc& desc);
+
+    D3DXHANDLE GetParameterByName(D3DXHANDLE parent, LPCSTR name) override;
+    D3DXHANDLE GetTechniqueByName(LPCSTR name) override;
+
+    HRESULT SetFloat(D3DXHANDLE parameter, float value) override;
+    HRESULT GetFloat(D3DXHANDLE parameter, float* value) override;
+    HRESULT SetFloatArray(D3DXHANDLE parameter, const float* values, UINT count) override;
+    HRESULT GetFloatArray(D3DXHANDLE parameter, float* values, UINT count) override;
+    HRESULT SetVector(D3DXHANDLE parameter, const D3DXVECTOR4* vector) override;
+    HRESULT GetVector(D3DXHANDLE parameter, D3DXVECTOR4* vector) override;
+    HRESULT SetMatrix(D3DXHANDLE parameter, const D3DXMATRIX* matrix) override;
+    HRESULT SetTexture(D3DXHANDLE parameter, IDirect3DBaseTexture9* texture) override;
+
+    HRESULT SetTechnique(D3DXHANDLE technique) override;
+    HRESULT ValidateTechnique(D3DXHANDLE technique) override;
+
+    HRESULT Begin(UINT* passCount, DWORD flags) override;
+    HRESULT BeginPass(UINT pass) override;
+    HRESULT CommitChanges() override;
+    HRESULT EndPass() override;
+    HRESULT End() override;
+
+    HRESULT OnLostDevice() override;
+
+private:
+    using Shape = EffectDesc::Parameter::Shape;
+
+    struct Value
+    {
+        const EffectDesc::Parameter& desc;
+        std::vector<float> floats;
+        std::unique_ptr<IDirect3DBaseTexture9, void (*)(IDirect3DBaseTexture9*)> texture; ///< holds a reference
+
+        /// Handles point at an empty text, so that one from another effect matches no name here.
+        char handle = 0;
+    };
+
+    struct Technique
+    {
+        const EffectDesc::Technique& desc;
+        char handle = 0;
+    };
+
+    /// Null, with a complaint, unless the parameter exists and fits.
+    Value* FindValue(D3DXHANDLE handle, bool (*fits)(const EffectDesc::Parameter&));
+    bool CanRun(const EffectDesc::Pass& pass) const;
+    std::vector<float> PackConstants() const;
+    void Restore(const EffectDesc::Pass& pass);
+
+    const EffectDesc& m_desc;
+    std::vector<Value> m_values;
+    std::vector<Technique> m_techniques;
+    const EffectDesc::Technique* m_technique;
+    const EffectDesc::Pass* m_pass = nullptr; ///< between BeginPass and EndPass
+    std::optional<DeviceState> m_saved;       ///< between Begin and End
+};
+
+} // namespace standin

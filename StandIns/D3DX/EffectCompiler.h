@@ -1,0 +1,14 @@
+#pragma once
+
+#include "StandIns/D3DX/EffectDesc.h"
+
+#include <d3dx9.h>
+
+namespace standin
+{
+
+/// Compiles every shader that a technique names. The result is kept for the process, so the same source and defines
+/// cost nothing the second time. `defines` may be null. Throws a CompileError.
+const EffectDesc& CompileEffect(const std::string& source, const D3DXMACRO* defines);
+
+} // namespace standin

@@ -1,0 +1,76 @@
+#include "StandIns/D3DX/CompileError.h"
+#include "StandIns/D3DX/Effect.h"
+#include "StandIns/D3DX/EffectCompiler.h"
+#include "StandIns/D3DX/Sources.h"
+#include "StandIns/Direct3D9/Device.h"
+#include "StandIns/Direct3D9/DeviceTime.h"
+
+using namespace standin;
+
+namespace
+{
+
+class TextBuffer final : public Unknown<ID3DXBuffer>
+{
+public:
+    TextBuffer(Device& device, std::string text) : Unknown(device, ObjectKind::Buffer), m_text(std::move(text)) {}
+
+    void* GetBufferPointer() override { return m_text.data(); }
+    DWORD GetBufferSize() override { return m_text.size() + 1; }
+
+private:
+    std::string m_text;
+};
+
+HRESULT Create(IDirect3DDevice9* owner, const std::optional<std::string>& source, const D3DXMACRO* defines,
+               ID3DXEffect** effect, ID3DXBuffer** errors)
+{
+    *effect = nullptr;
+    if (errors)
+        *errors = nullptr;
+    if (!owner)
+        return D3DERR_INVALIDCALL;
+    if (!source)
+        return D3DXERR_INVALIDDATA;
+
+    Device& device = Device::From(owner);
+    try
+    {
+        const D3DCAPS9& caps = device.GetCaps();
+        if (caps.VertexShaderVersion < D3DVS_VERSION(2, 0) || caps.PixelShaderVersion < D3DPS_VERSION(2, 0))
+            throw CompileError("ERROR: the device is below shader model 2");
+        const EffectDesc& desc = CompileEffect(*source, defines);
+        const HRESULT result = device.AdmitCreation(ObjectKind::Effect);
+        return FAILED(result) ? result : HandOut(std::make_shared<Effect>(device, desc).get(), effect);
+    }
+    catch (const CompileError& error)
+    {
+        if (errors)
+            HandOut(std::make_shared<TextBuffer>(device, error.what()).get(), errors);
+        return E_FAIL;
+    }
+}
+
+} // namespace
+
+HRESULT D3DXCreateEffect(IDirect3DDevice9* device, const void* source, UINT sourceSize, const D3DXMACRO* defines,
+                         ID3DXInclude*, DWORD, ID3DXEffectPool*, ID3DXEffect** effect, ID3DXBuffer** errors)
+{
+    const DeviceTime time;
+    return Create(device, std::string(static_cast<const char*>(source), sourceSize), defines, effect, errors);
+}
+
+HRESULT D3DXCreateEffectFromFileA(IDirect3DDevice9* device, LPCSTR file, const D3DXMACRO* defines, ID3DXInclude*, DWORD,
+                                  ID3DXEffectPool*, ID3DXEffect** effect, ID3DXBuffer** errors)
+{
+    const DeviceTime time;
+    return Create(device, ReadFile(file), defines, effect, errors);
+}
+
+HRESULT D3DXCreateEffectFromResourceA(IDirect3DDevice9* device, HMODULE module, LPCSTR resource,
+                                      const D3DXMACRO* defines, ID3DXInclude*, DWORD, ID3DXEffectPool*,
+                                      ID3DXEffect** effect, ID3DXBuffer** errors)
+{
+    const DeviceTime time;
+    return Create(device, ReadResource(module, resource), defines, effect, errors);
+}
