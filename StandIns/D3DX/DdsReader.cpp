@@ -17,7 +17,7 @@ struct Header
     DWORD caps, cubeAndVolumeCaps, unused[3];
 };
 
-constexpr DWORD HasLevels = 0x20000;                                        // in flags
+constexpr DWORD HasLevels = 0x20000;                                 // in flags
 constexpr DWORD HasAlpha = 0x1, IsRgb = 0x40, IsLuminance = 0x20000; // in formatFlags
 
 bool IsSupported(const Header& header)

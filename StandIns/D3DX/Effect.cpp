@@ -258,7 +258,8 @@ std::vector<float> Effect::PackConstants() const
         {
             const UINT column = i % desc.columns, row = i / desc.columns % desc.rows;
             const UINT element = i / (desc.columns * desc.rows);
-            const UINT place = desc.shape == Shape::Matrix ? 4 * (element * desc.columns + column) + row : 4 * element + column;
+            const UINT place =
+                desc.shape == Shape::Matrix ? 4 * (element * desc.columns + column) + row : 4 * element + column;
             block.at(*desc.firstFloat + place) = value.floats[i];
         }
     }

@@ -40,7 +40,8 @@ void CompileShaders(EffectDesc& effect)
     {
         auto& shader = shaders[{kind, stage.function}];
         if (!shader && !stage.function.empty())
-            shader = std::make_shared<Shader>(GlslWriter::Write(CompileHlsl(effect.hlsl, kind, stage.function), kind, effect));
+            shader = std::make_shared<Shader>(
+                GlslWriter::Write(CompileHlsl(effect.hlsl, kind, stage.function), kind, effect));
         stage.shader = shader;
     };
 

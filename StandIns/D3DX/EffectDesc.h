@@ -26,7 +26,7 @@ struct EffectDesc
         UINT rows = 0, columns = 0;
         UINT elements = 0; ///< 0 when it is no array
 
-        std::vector<float> initial;      ///< compiler: element by element, row by row
+        std::vector<float> initial;     ///< compiler: element by element, row by row
         std::optional<UINT> firstFloat; ///< compiler: its place in the uniform block, if there is a block
     };
 

@@ -132,7 +132,8 @@ std::vector<Shader::Sampler> GlslWriter::AssignSamplers(const EffectDesc& effect
     {
         const std::optional<UINT> fixed = effect.samplers.at(sampler.name).unit;
         const UINT unit = fixed ? *fixed : freeUnits.extract(freeUnits.begin()).value();
-        const SpvDim dimension = spvc_type_get_image_dimension(spvc_compiler_get_type_handle(m_compiler, sampler.type_id));
+        const SpvDim dimension =
+            spvc_type_get_image_dimension(spvc_compiler_get_type_handle(m_compiler, sampler.type_id));
         spvc_compiler_set_decoration(m_compiler, sampler.id, SpvDecorationBinding, unit);
         samplers.push_back({sampler.name, unit, dimension == SpvDim3D});
     }

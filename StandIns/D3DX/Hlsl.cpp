@@ -13,7 +13,8 @@ namespace
 {
 
 constexpr int Version = 100; // glslang's number for HLSL
-constexpr auto Rules = static_cast<EShMessages>(EShMsgSpvRules | EShMsgVulkanRules | EShMsgReadHlsl | EShMsgHlslDX9Compatible);
+constexpr auto Rules =
+    static_cast<EShMessages>(EShMsgSpvRules | EShMsgVulkanRules | EShMsgReadHlsl | EShMsgHlslDX9Compatible);
 
 // Direct3D 9 has no 1-D textures: such a sampler reads a row of a flat one.
 constexpr char Preamble[] = "#define sampler1D sampler2D\n"

@@ -66,10 +66,10 @@ HRESULT Load(IDirect3DDevice9* device, const std::optional<std::string>& file, I
         return D3DXERR_INVALIDDATA;
 
     const D3DCAPS9& caps = Device::From(device).GetCaps();
-    HRESULT result = device->CreateTexture(FitSide(RoundUpToPowerOfTwo(bitmap->width), caps.MaxTextureWidth),
-                                           FitSide(RoundUpToPowerOfTwo(bitmap->height), caps.MaxTextureHeight), 0, 0,
-                                           bitmap->hasAlpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8, D3DPOOL_MANAGED,
-                                           texture, nullptr);
+    HRESULT result =
+        device->CreateTexture(FitSide(RoundUpToPowerOfTwo(bitmap->width), caps.MaxTextureWidth),
+                              FitSide(RoundUpToPowerOfTwo(bitmap->height), caps.MaxTextureHeight), 0, 0,
+                              bitmap->hasAlpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, texture, nullptr);
     if (SUCCEEDED(result) && FAILED(result = FillLevels(**texture, *bitmap)))
         std::exchange(*texture, nullptr)->Release();
     return result;
@@ -83,7 +83,8 @@ HRESULT D3DXCreateTexture(IDirect3DDevice9* device, UINT width, UINT height, UIN
     if (!device)
         return D3DERR_INVALIDCALL;
     Device& owner = Device::From(device);
-    const Extent size{FitSide(width, owner.GetCaps().MaxTextureWidth), FitSide(height, owner.GetCaps().MaxTextureHeight), 1};
+    const Extent size{FitSide(width, owner.GetCaps().MaxTextureWidth),
+                      FitSide(height, owner.GetCaps().MaxTextureHeight), 1};
     return owner.CreateTexture(size.width, size.height, FitLevels(levels, size), usage, FitFormat(owner, format, usage),
                                pool, texture, nullptr);
 }

@@ -64,7 +64,7 @@ protected:
 };
 
 /// A device with an A8R8G8B8 back buffer and a D24S8 depth buffer of this size. The caller releases it.
-/// Null when the size is 0 or above 8192.
+/// Both hold zeros, so nothing passes the depth test before a Clear. Null when the size is 0 or above 8192.
 IDirect3DDevice9* CreateDevice(UINT width, UINT height);
 
 DeviceControl& Control(IDirect3DDevice9* device);

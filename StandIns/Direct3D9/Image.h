@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 namespace standin
@@ -22,6 +23,10 @@ struct Image
     {
         return pixels.at(static_cast<std::size_t>((z * height + y) * width + x));
     }
+
+    /// An opaque picture to look at, with the slices one below the other. Each channel is clamped and raised to the
+    /// power `gamma`. False when the file cannot be opened.
+    bool WritePng(const std::string& path, float gamma = 1) const;
 };
 
 } // namespace standin

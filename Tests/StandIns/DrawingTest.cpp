@@ -1,0 +1,229 @@
+#include "Tests/StandIns/Quad.h"
+
+#include <d3dx9.h>
+
+#include <limits>
+
+using namespace test;
+
+namespace
+{
+
+/// The target as text: '#' where a pixel is red or white, and '/' after each row.
+std::string Coverage(const TestDevice& device)
+{
+    const Image image = device.ReadTarget();
+    std::string text;
+    for (int y = 0; y < image.height; ++y, text += '/')
+        for (int x = 0; x < image.width; ++x)
+            text += image.At(x, y).r > 0.5f ? '#' : '.';
+    return text;
+}
+
+ScreenVertex At(float x, float y)
+{
+    return {x, y, 0, 1, 0, 0};
+}
+
+void Paint(const TestDevice& device, Pixel colour, float depth = 0)
+{
+    device->SetTexture(0, device.MakeTexture(1, 1, {colour}).get());
+    EXPECT_EQ(DrawQuad(device, depth), D3D_OK);
+}
+
+TEST(Drawing, PrimitivesFollowTheTopLeftRuleAndAreCulledWhenAnticlockwise)
+{
+    const struct
+    {
+        D3DPRIMITIVETYPE type;
+        UINT count;
+        std::vector<ScreenVertex> vertices;
+        const char* covered;
+    } cases[] = {
+        {D3DPT_TRIANGLELIST, 1, {At(0, 0), At(3, 0), At(3, 3)}, "###./.##./..#./..../"},
+        {D3DPT_TRIANGLELIST, 1, {At(0, 3), At(0, 0), At(3, 3)}, "..../#.../##../..../"},
+        {D3DPT_TRIANGLELIST, 1, {At(0, 0), At(3, 3), At(3, 0)}, "..../..../..../..../"},
+        {D3DPT_TRIANGLEFAN, 2, {At(1, 0), At(4, 0), At(4, 2), At(1, 2)}, ".###/.###/..../..../"},
+        {D3DPT_TRIANGLESTRIP, 2, {At(0, 1), At(2, 1), At(0, 4), At(2, 4)}, "..../##../##../##../"},
+        {D3DPT_LINESTRIP, 2, {At(0, 1), At(2, 1), At(2, 3)}, "..../###./..#./..../"},
+    };
+    for (const auto& c : cases)
+    {
+        const TestDevice device(4, 4);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1, 0);
+        EXPECT_EQ(DrawOnScreen(device, c.type, c.count, c.vertices), D3D_OK);
+        EXPECT_EQ(Coverage(device), c.covered);
+    }
+}
+
+TEST(Drawing, PixelCentresLieOnWholeCoordinates)
+{
+    const TestDevice device(4, 1);
+    device.BindNewTarget(4, 1);
+    device->SetTexture(0, device.MakeTexture(4, 1, {{0}, {1}, {2}, {3}}).get());
+    device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+    device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+
+    DrawQuad(device);
+    EXPECT_NEAR(device.ReadTarget().At(2, 0).r, 2, 1e-4);
+    DrawOnScreen(device, D3DPT_TRIANGLELIST, 1, {{0, 0, 0, 1, 0, 0}, {4, 0, 0, 1, 1, 0}, {0, 4, 0, 1, 0, 0}});
+    EXPECT_NEAR(device.ReadTarget().At(2, 0).r, 1.5, 1e-4) << "without the half-pixel shift it falls between texels";
+}
+
+TEST(Drawing, TransformsAndTheViewportPlaceAVertex)
+{
+    const TestDevice device(6, 4);
+    const D3DVIEWPORT9 viewport{2, 0, 4, 4, 0, 1};
+    D3DXMATRIX world, view, projection;
+    device->SetViewport(&viewport);
+    device->SetTransform(D3DTS_WORLD, D3DXMatrixTranslation(&world, -1, 0, 0));
+    device->SetTransform(D3DTS_VIEW, D3DXMatrixTranslation(&view, 0, 0, 2));
+    device->SetTransform(D3DTS_PROJECTION, D3DXMatrixPerspectiveFovLH(&projection, D3DX_PI / 2, 1, 1, 10));
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1, 0);
+
+    // At a distance of 2 a unit is a pixel, and the middle of the viewport is (4, 2).
+    const float corners[][3] = {{-9, 1.5f, 0}, {1.5f, 1.5f, 0}, {1.5f, -0.5f, 0}, {-9, -0.5f, 0}};
+    device->SetFVF(D3DFVF_XYZ);
+    device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, corners, sizeof corners[0]);
+    EXPECT_EQ(Coverage(device), "....../..###./..###./....../");
+}
+
+TEST(Drawing, ClearKeepsToTheViewportUntilATargetIsBound)
+{
+    const TestDevice device(3, 2);
+    const D3DVIEWPORT9 viewport{1, 0, 2, 1, 0, 1};
+    device->SetViewport(&viewport);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x33FF6600, 1, 0);
+    EXPECT_EQ(Coverage(device), ".##/.../");
+    EXPECT_TRUE(IsNear(device.ReadTarget().At(1, 0), {1, 0.4f, 0, 0.2f}));
+
+    device.BindNewTarget(2, 2);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000, 1, 0);
+    EXPECT_EQ(Coverage(device), "##/##/");
+}
+
+TEST(Drawing, BlendingIsUnclampedInFloatsAndCanTreatAlphaApart)
+{
+    const struct
+    {
+        D3DFORMAT format;
+        BOOL separate;
+        Pixel expected;
+    } cases[] = {
+        {D3DFMT_A32B32G32R32F, FALSE, {3.6f, 0.85f, -0.4f, 0.85f}},
+        {D3DFMT_A16B16G16R16F, TRUE, {3.6f, 0.85f, -0.4f, 0.6f}},
+        {D3DFMT_A8R8G8B8, TRUE, {1, 0.85f, 0.6f, 0.6f}},
+    };
+    for (const auto& c : cases)
+    {
+        const TestDevice device(1, 1);
+        device.BindNewTarget(1, 1, c.format);
+        Paint(device, {0.8f, 0.8f, 0.8f, 0.8f});
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+        device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        device->SetRenderState(D3DRS_SEPARATEALPHABLENDENABLE, c.separate);
+        device->SetRenderState(D3DRS_SRCBLENDALPHA, D3DBLEND_ZERO);
+        device->SetRenderState(D3DRS_DESTBLENDALPHA, D3DBLEND_INVSRCALPHA);
+        Paint(device, {3, 0.25f, -1, 0.25f});
+        EXPECT_TRUE(IsNear(device.ReadTarget().At(0, 0), c.expected, 0.005f)) << c.format;
+    }
+}
+
+TEST(Drawing, DepthTestAlphaTestAndWriteMaskKeepPixelsOut)
+{
+    const TestDevice device(8, 8);
+    device.BindNewTarget(2, 2); // a larger depth buffer serves
+    const auto red = [&] { return device.ReadTarget().At(1, 1).r; };
+    device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1, 0);
+
+    Paint(device, {1}, 1);
+    EXPECT_EQ(red(), 1) << "the far plane passes";
+    Paint(device, {2}, 0.5f);
+    Paint(device, {3}, 0.6f);
+    EXPECT_EQ(red(), 2);
+    device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+    Paint(device, {4}, 0.1f);
+    Paint(device, {5}, 0.4f);
+    EXPECT_EQ(red(), 5);
+
+    device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+    device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+    Paint(device, {6, 0, 0, 0});
+    EXPECT_EQ(red(), 5);
+    device->SetRenderState(D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_GREEN);
+    Paint(device, {7, 7, 7, 1});
+    EXPECT_TRUE(IsNear(device.ReadTarget().At(1, 1), {5, 7, 0, 0}));
+}
+
+TEST(Drawing, AddressModesContinueATexture)
+{
+    const struct
+    {
+        D3DTEXTUREADDRESS mode;
+        std::vector<float> row; // u from -1 to 2
+    } cases[] = {
+        {D3DTADDRESS_WRAP, {2, 3, 2, 3, 2, 3}},
+        {D3DTADDRESS_MIRROR, {3, 2, 2, 3, 3, 2}},
+        {D3DTADDRESS_CLAMP, {2, 2, 2, 3, 3, 3}},
+        {D3DTADDRESS_BORDER, {0, 0, 2, 3, 0, 0}},
+    };
+    const TestDevice device(6, 1);
+    device.BindNewTarget(6, 1);
+    device->SetTexture(0, device.MakeTexture(2, 1, {{2}, {3}}).get());
+    for (const auto& c : cases)
+    {
+        device->SetSamplerState(0, D3DSAMP_ADDRESSU, c.mode);
+        DrawQuad(device, 0, -1, 2);
+        std::vector<float> row;
+        for (const Pixel& pixel : device.ReadTarget().pixels)
+            row.push_back(pixel.r);
+        EXPECT_EQ(row, c.row) << c.mode;
+    }
+}
+
+TEST(Drawing, GeneratedLevelsFollowEveryLockAndNeedAMipFilter)
+{
+    const TestDevice device(1, 1);
+    IDirect3DTexture9* texture = nullptr;
+    device->CreateTexture(2, 2, 0, D3DUSAGE_AUTOGENMIPMAP, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr);
+    const Held<IDirect3DTexture9> held(texture);
+    EXPECT_EQ(texture->GetLevelCount(), 1u);
+    device->SetTexture(0, texture);
+
+    const auto shrink = [&](D3DCOLOR firstTexel)
+    {
+        D3DLOCKED_RECT locked;
+        texture->LockRect(0, &locked, nullptr, 0);
+        *static_cast<D3DCOLOR*>(locked.pBits) = firstTexel;
+        texture->UnlockRect(0);
+        DrawQuad(device, 0, -0.25f, 0.75f);
+        return device.ReadTarget().At(0, 0);
+    };
+    EXPECT_TRUE(IsNear(shrink(0xFFCC0000), {0.8f, 0, 0, 1}, 0.005f));
+    device->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_LINEAR);
+    EXPECT_TRUE(IsNear(shrink(0xFF0000CC), {0, 0, 0.2f, 0.25f}, 0.005f));
+}
+
+TEST(Drawing, WildVerticesDoNoHarm)
+{
+    constexpr float Infinity = std::numeric_limits<float>::infinity();
+    const float values[] = {std::nanf(""), Infinity, -Infinity, 3e38f, -3e38f, 1e20f, 1e-40f, 0, 1, 5};
+    std::vector<ScreenVertex> vertices;
+    for (const float a : values)
+        for (const float b : values)
+            vertices.insert(vertices.end(),
+                            {{a, b, 0.5f, 1, a, b}, {2, 1, a, b, 0, 0}, {1, 2, 0.5f, 1, b, a}, At(b, 3)});
+
+    const TestDevice device(4, 4);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device->SetRenderState(D3DRS_ZENABLE, FALSE);
+    device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+    device->SetTexture(0, device.MakeTexture(2, 1, {{}, {}}).get());
+    for (const D3DPRIMITIVETYPE type : {D3DPT_TRIANGLESTRIP, D3DPT_LINESTRIP})
+        EXPECT_EQ(DrawOnScreen(device, type, vertices.size() - 2, vertices), D3D_OK);
+    Paint(device, {1});
+    EXPECT_EQ(Coverage(device), "####/####/####/####/");
+}
+
+} // namespace
