@@ -1,5 +1,6 @@
 #include "Clouds/CloudKeyframer.h"
 
+#include "Clouds/GridMath.h"
 #include "Math/Constants.h"
 #include "Sky/LookAhead.h"
 
@@ -39,14 +40,9 @@ bool IsUsableTime(float days)
     return std::abs(days) <= FarthestDays;
 }
 
-float Lerp(float from, float to, float share)
-{
-    return from + (to - from) * share;
-}
-
 float PrecipitationFor(float overcast)
 {
-    return std::clamp((overcast - RainOnset) / RainRange, 0.f, 1.f);
+    return Saturate((overcast - RainOnset) / RainRange);
 }
 
 std::vector<CloudKeyframer::Keyframe> MakeDefaultDay()
@@ -147,12 +143,12 @@ void CloudKeyframer::Advance(float daytime)
     const float endOfStep = m_textureComplete ? 1 : 2;
     if (m_interpolation < 0 || m_interpolation >= endOfStep)
         ChangeStep(daytime);
-    m_interpolation = std::clamp(m_interpolation, 0.f, 1.f);
+    m_interpolation = Saturate(m_interpolation);
 
     if (UserKeyframes)
         BlendKeyframes();
     for (Blended* factor : {&m_overcast, &m_precipitation})
-        factor->current = Lerp(factor->previous, factor->next, m_interpolation);
+        factor->current = Interpolate(factor->previous, factor->next, m_interpolation);
 }
 
 float CloudKeyframer::GetInterp(float daytime) const
@@ -271,7 +267,7 @@ void CloudKeyframer::StepTimeChanged()
 
 void CloudKeyframer::PrepareNextState()
 {
-    // Going only halfway keeps a sudden change of cloudiness from showing as a plain cross-fade.
+    // Going only halfway spreads a sudden change of cloudiness over several steps.
     m_cloud->SetHumidity(UserKeyframes ? GetKeyframe(m_keyframeIndex + 2).humidity
                                        : 0.5f * m_cloud->GetHumidity() + 0.5f * Cloudiness);
 
@@ -306,7 +302,7 @@ void CloudKeyframer::BlendKeyframes()
 {
     const Keyframe& from = GetKeyframe(m_keyframeIndex);
     const Keyframe& to = GetKeyframe(m_keyframeIndex + 1);
-    const auto blend = [&](float Keyframe::*value) { return Lerp(from.*value, to.*value, m_interpolation); };
+    const auto blend = [&](float Keyframe::*value) { return Interpolate(from.*value, to.*value, m_interpolation); };
 
     WindSpeed = blend(&Keyframe::windSpeed);
     m_cloud->SetCloudBaseZ(blend(&Keyframe::cloudBaseKm) * MetresPerKm);

@@ -1,5 +1,6 @@
 #include "Base/KeyframeFile.h"
 #include "Clouds/CloudKeyframer.h"
+#include "Clouds/GridMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,9 +35,7 @@ const CloudKeyframer::Keyframe& CloudKeyframer::GetKeyframe(int index) const
 {
     if (m_keyframes.empty())
         return DefaultKeyframe;
-
-    const int count = static_cast<int>(m_keyframes.size());
-    return m_keyframes[(index % count + count) % count];
+    return m_keyframes[WrapIndex(index, static_cast<unsigned>(m_keyframes.size()))];
 }
 
 CloudKeyframer::Keyframe& CloudKeyframer::GetKeyframe(int index)

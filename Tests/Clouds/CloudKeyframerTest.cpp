@@ -1,0 +1,657 @@
+#include "Clouds/CloudKeyframer.h"
+
+#include "Clouds/FastCloudNode.h"
+#include "Clouds/TextureGenerator.h"
+#include "Sky/Sky.h"
+#include "Tests/Support/Bytes.h"
+
+#include <gmock/gmock.h>
+
+#include <cstring>
+#include <limits>
+#include <random>
+#include <set>
+#include <sstream>
+
+namespace
+{
+
+using namespace orvel;
+using clouds::CloudKeyframer;
+using math::Vector3;
+using test::Bytes;
+using testing::ElementsAre;
+using Keyframe = CloudKeyframer::Keyframe;
+
+constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float Infinity = std::numeric_limits<float>::infinity();
+
+/// A power of two, so that times within steps are exact.
+constexpr float Step = 1.f / 16;
+
+/// Keeps the textures as a renderer would, and fails the test on a block that is out of place.
+struct Recorder final : clouds::CloudRenderCallback
+{
+    void SetCloudTextureSize(unsigned width, unsigned length, unsigned height) override
+    {
+        calls += 'S';
+        size = {width, length, height};
+        for (std::string& texture : textures)
+            texture.assign(width * length * height * bytesPerTexel, 0);
+    }
+
+    void FillCloudTextureBlock(int texture, unsigned first, unsigned count, const void* texels) override
+    {
+        const std::size_t end = (first + count) * bytesPerTexel;
+        ASSERT_LE(end, textures[texture].size());
+        std::memcpy(&textures[texture][first * bytesPerTexel], texels, count * bytesPerTexel);
+        if (count * bytesPerTexel == textures[texture].size())
+            calls += static_cast<char>('0' + texture);
+        else
+        {
+            EXPECT_EQ(texture, 2);
+            EXPECT_EQ(first, filled * bytesPerTexel == textures[2].size() ? 0 : filled);
+            filled = first + count;
+        }
+    }
+
+    void CycleTexturesForward() override
+    {
+        calls += 'C';
+        std::rotate(textures.begin(), textures.begin() + 1, textures.end());
+        filled = 0;
+    }
+
+    /// S for a new size, C for a cycle, and a digit for a texture that came whole.
+    std::string TakeCalls() { return std::exchange(calls, {}); }
+
+    unsigned bytesPerTexel = 4;
+    std::array<unsigned, 3> size{};
+    std::array<std::string, 3> textures;
+    unsigned filled = 0; ///< texels of texture 2 that came in blocks
+    std::string calls;
+};
+
+/// A cloud whose coverage, and whose speed at lighting, the test can set.
+struct TestCloud : clouds::FastCloudNode
+{
+    float GetCoverage() const override { return coverage.value_or(FastCloudNode::GetCoverage()); }
+    bool UpdatePartial(float fraction) override { return stalled || FastCloudNode::UpdatePartial(fraction); }
+    bool NeedsRecalculation() const override { return unready || FastCloudNode::NeedsRecalculation(); }
+
+    std::optional<float> coverage;
+    bool stalled = false;
+    bool unready = false;
+};
+
+struct Rig
+{
+    explicit Rig(bool flat = false) : keyframer(&cloud, flat)
+    {
+        cloud.SetGrid(32, 16, flat ? 2 : 4);
+        cloud.SetWrap(true);
+        cloud.SetNoiseResolution(8);
+        cloud.SetNoiseOctaves(2);
+        cloud.SetNoisePeriod(1);
+        keyframer.SetInterpStepTime(Step);
+    }
+
+    /// Returns the calls that the renderer gets, as Update does.
+    std::string Connect()
+    {
+        keyframer.SetSkyInterface(&sky);
+        keyframer.SetRenderCallback(&renderer);
+        return renderer.TakeCalls();
+    }
+
+    std::string Update(float daytime)
+    {
+        keyframer.Update(daytime);
+        return renderer.TakeCalls();
+    }
+
+    /// Goes from the start of one step to the start of the next in ten frames.
+    std::string PlayStep(int step)
+    {
+        std::string calls;
+        for (int frame = 1; frame <= 10; ++frame)
+            calls += Update((static_cast<float>(step) + static_cast<float>(frame) / 10) * Step);
+        return calls;
+    }
+
+    /// The cloud's present state, packed at once with the given masks.
+    std::string Pack(std::array<unsigned, 4> masks = {0xFF0000, 0xFF, 0xFF00, 0xFF000000})
+    {
+        std::string texels = renderer.textures[0];
+        auto* buffer = reinterpret_cast<unsigned char*>(texels.data());
+        clouds::TextureGenerator::SetBits(masks[0], masks[1], masks[2], masks[3], renderer.bytesPerTexel, false);
+        EXPECT_TRUE(keyframer.GetMake2DTextures() ? clouds::TextureGenerator::Make2DCloudTexture(&cloud, buffer)
+                                                  : clouds::TextureGenerator::Make3DCloudTexture(
+                                                        &cloud, buffer, nullptr, nullptr, false, 0, true));
+        return texels;
+    }
+
+    TestCloud cloud;
+    sky::Sky sky;
+    Recorder renderer;
+    CloudKeyframer keyframer;
+};
+
+float MeanDensity(const std::string& texture)
+{
+    float sum = 0;
+    for (std::size_t red = 2; red < texture.size(); red += 4)
+        sum += static_cast<unsigned char>(texture[red]);
+    return sum * 4 / 255 / static_cast<float>(texture.size());
+}
+
+std::string Record(float time, float humidity = 0.5f)
+{
+    return Bytes(0x10239413u, time, humidity, 3.f, 4.f, 5.f, 0.6f, 0.7f, 0.8f);
+}
+
+std::string Header(unsigned count)
+{
+    return Bytes(0x01039274u, count);
+}
+
+/// Returns whether the stream has not failed.
+bool Load(CloudKeyframer& keyframer, const std::string& file)
+{
+    std::istringstream stream(file);
+    return !keyframer.Load(stream).fail();
+}
+
+void SetTimes(CloudKeyframer& keyframer, const std::vector<float>& times)
+{
+    std::string file = Header(static_cast<unsigned>(times.size()));
+    for (const float time : times)
+        file += Record(time);
+    ASSERT_TRUE(Load(keyframer, file));
+}
+
+std::vector<float> Times(const CloudKeyframer& keyframer)
+{
+    std::vector<float> times;
+    for (const Keyframe& keyframe : keyframer.GetKeyframes())
+        times.push_back(keyframe.time);
+    return times;
+}
+
+void ExpectSane(const Rig& rig)
+{
+    const CloudKeyframer& keyframer = rig.keyframer;
+    for (const float share :
+         {keyframer.GetInterpolation(), keyframer.GetOvercastFactor(), keyframer.GetPrecipitation()})
+        EXPECT_TRUE(share >= 0 && share <= 1) << share;
+    EXPECT_TRUE(std::isfinite(rig.cloud.GetWindOffset().Magnitude() + rig.cloud.GetDaytime()));
+}
+
+TEST(CloudKeyframer, FeedsCompleteAndChangingTexturesThroughADay)
+{
+    for (const bool flat : {false, true})
+    {
+        SCOPED_TRACE(flat ? "2-D" : "3-D");
+        Rig rig(flat);
+        EXPECT_EQ(rig.Connect(), "S012");
+        EXPECT_THAT(rig.renderer.size, ElementsAre(32, 16, flat ? 1 : 4));
+
+        std::set<std::string> states;
+        for (int step = 0; step < 16; ++step)
+        {
+            const float start = static_cast<float>(step) * Step;
+            for (int frame = 0; frame < 32; ++frame)
+            {
+                const float share = static_cast<float>(frame) / 32;
+                rig.sky.SetDaytime(start + share * Step);
+                ASSERT_EQ(rig.Update(start + share * Step), frame == 0 && step > 0 ? "C" : "");
+                EXPECT_EQ(rig.keyframer.GetInterpolation(), share);
+
+                const float texels = flat ? 512 : 2048;
+                EXPECT_NEAR(rig.renderer.filled, texels * std::clamp((share - 0.5f) / 0.45f, 0.f, 1.f), 1);
+            }
+            EXPECT_EQ(rig.renderer.textures[2], rig.Pack()) << "step " << step;
+            EXPECT_EQ(rig.cloud.GetDaytime(), std::min(start + 2 * Step, 1.f));
+            EXPECT_FLOAT_EQ(rig.keyframer.GetTime0(), start);
+            EXPECT_FLOAT_EQ(rig.keyframer.GetTime2(), step < 15 ? start + 2 * Step : Step);
+            states.insert(rig.renderer.textures[2]);
+        }
+        EXPECT_EQ(states.size(), 16u);
+        EXPECT_EQ(rig.Update(0.001f), "CC0S012") << "midnight";
+    }
+}
+
+TEST(CloudKeyframer, LightsEachStateFromWhereTheSunWillBe)
+{
+    Rig rig;
+    rig.keyframer.SetInterpStartTime(6 * Step);
+    rig.Connect();
+    rig.PlayStep(6);
+
+    sky::Sky later;
+    later.SetDaytime(9 * Step);
+    EXPECT_NEAR(std::abs(rig.cloud.GetLightDir() * Vector3(later.GetDirectionToLight())), 1, 1e-4f);
+}
+
+TEST(CloudKeyframer, NewCloudinessReachesTheTexturesInTwoStepsWithoutARebuild)
+{
+    for (const bool flat : {false, true})
+    {
+        SCOPED_TRACE(flat ? "2-D" : "3-D");
+        Rig rig(flat);
+        rig.keyframer.SetCloudiness(0.2f);
+        rig.Connect();
+        const float before = MeanDensity(rig.renderer.textures[1]);
+        rig.keyframer.SetCloudiness(1);
+
+        EXPECT_EQ(rig.PlayStep(0), "C");
+        EXPECT_FLOAT_EQ(rig.cloud.GetHumidity(), 0.6f);
+        EXPECT_EQ(rig.PlayStep(1), "C");
+        EXPECT_FLOAT_EQ(rig.cloud.GetHumidity(), 0.8f);
+        EXPECT_GT(MeanDensity(rig.renderer.textures[1]), before + 0.1f);
+    }
+}
+
+TEST(CloudKeyframer, NeverHandsOnAnOldStateAsTheNext)
+{
+    Rig rig(true);
+    rig.Connect();
+    rig.cloud.unready = true;
+    EXPECT_EQ(rig.PlayStep(0), "");
+    EXPECT_EQ(rig.renderer.filled, 0u);
+}
+
+TEST(CloudKeyframer, LeavesTheSkysDateAndTimeAlone)
+{
+    Rig rig;
+    rig.sky.SetDayOfTheYear(100);
+    rig.Connect();
+    for (const float steps : {14.5f, 14.99f, 15.01f, 15.99f, 0.1f, -0.2f, -40.f, 300.f})
+    {
+        rig.sky.SetDaytime(0.97f);
+        rig.Update(steps * Step);
+        EXPECT_EQ(rig.sky.GetDayOfTheYear(), 100) << steps;
+        EXPECT_FLOAT_EQ(rig.sky.GetDaytime(), 0.97f) << steps;
+    }
+}
+
+TEST(CloudKeyframer, StepsBackByOneTextureAndRebuildsOnceAfterAJump)
+{
+    const struct
+    {
+        float steps;
+        const char* calls;
+        float start;
+    } cases[] = {{1, "2C", 1},
+                 {-0.25f, "CC0", -1},
+                 {2.5f, "2CS012", 2},
+                 {700.5f, "2CS012", 700},
+                 {-700.25f, "CC0S012", -701},
+                 {500000.5f, "2CS012", 500000},
+                 {-500000.5f, "CC0S012", -500001}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.steps);
+        Rig rig;
+        rig.Connect();
+        EXPECT_EQ(rig.Update(c.steps * Step), c.calls);
+        EXPECT_EQ(rig.keyframer.GetInterpolation(), c.steps - c.start);
+        EXPECT_EQ(rig.keyframer.GetInterp(c.start * Step), 0);
+    }
+
+    Rig rig;
+    rig.keyframer.SetInterpStartTime(8 * Step);
+    rig.Connect();
+    const std::string first = rig.renderer.textures[0];
+    rig.Update(7.5f * Step);
+    EXPECT_EQ(rig.renderer.textures[1], first);
+    EXPECT_FLOAT_EQ(rig.keyframer.GetTime0(), 7 * Step);
+    EXPECT_FLOAT_EQ(rig.keyframer.GetTime1(), 8 * Step);
+}
+
+TEST(CloudKeyframer, WaitsUpToOneStepForALateTexture)
+{
+    Rig rig;
+    rig.Connect();
+    rig.cloud.stalled = true;
+    EXPECT_EQ(rig.Update(1.5f * Step), "");
+    EXPECT_EQ(rig.keyframer.GetInterpolation(), 1);
+
+    rig.cloud.stalled = false;
+    EXPECT_EQ(rig.Update(1.75f * Step), "2C");
+    EXPECT_EQ(rig.keyframer.GetInterpolation(), 0.75f);
+
+    rig.cloud.stalled = true;
+    EXPECT_EQ(rig.Update(3 * Step), "CS012");
+}
+
+TEST(CloudKeyframer, OutlivesAnyTimeStepAndWind)
+{
+    for (const bool userKeyframes : {false, true})
+        for (const float wild : {NaN, Infinity, -Infinity, 3e38f, -1e20f, 1e9f, 9e4f, 1e-30f, 0.f, -0.5f})
+        {
+            SCOPED_TRACE(testing::Message() << wild << (userKeyframes ? " with keyframes" : ""));
+            Rig rig(true);
+            CloudKeyframer& keyframer = rig.keyframer;
+            keyframer.SetUserKeyframes(userKeyframes);
+            keyframer.SetWindSpeed(5);
+            rig.Connect();
+            const auto play = [&](float daytime)
+            {
+                const std::string calls = rig.Update(daytime);
+                EXPECT_LE(std::count(calls.begin(), calls.end(), 'S'), 1);
+                ExpectSane(rig);
+            };
+
+            play(0.01f);
+            play(wild);
+            keyframer.SetWindSpeed(wild);
+            keyframer.SetInterpStepTime(wild);
+            rig.Connect();
+            play(0.3f);
+            play(0.4f);
+            keyframer.SetInterpStepTime(Step);
+            keyframer.SetInterpStartTime(wild);
+            play(0.5f);
+
+            keyframer.SetInterpStartTime(0);
+            play(0.78125f);
+            EXPECT_EQ(keyframer.GetInterpolation(), userKeyframes ? 0.25f : 0.5f);
+        }
+}
+
+TEST(CloudKeyframer, MovesTheCloudsWithTheWindEvenWithoutARenderer)
+{
+    Rig rig;
+    rig.cloud.Generate();
+    rig.keyframer.SetWindSpeed(10);
+    rig.keyframer.SetWindHeadingDegrees(30);
+    rig.Update(0.01f);
+    EXPECT_EQ(rig.cloud.GetWindOffset().Magnitude(), 0);
+
+    rig.Update(0.02f); // 864 s later
+    EXPECT_NEAR(rig.cloud.GetWindOffset().x, 4320, 0.1f);
+    EXPECT_NEAR(rig.cloud.GetWindOffset().y, 7482.5f, 0.1f);
+    EXPECT_EQ(rig.cloud.GetWindOffset().z, 0);
+}
+
+TEST(CloudKeyframer, OvercastAndRainFollowTheCoverageOverAStep)
+{
+    // Half of a 4-layer grid holds cloud, so the optical depth is coverage x 2.5 x 10 km, over 4 pi.
+    const struct
+    {
+        float coverage, overcast, rain;
+    } cases[] = {{0, 0, 0}, {0.3f, 0.4494f, 0}, {0.6052f, 0.7f, 0.5f}, {1, 0.8632f, 1}, {NaN, 0, 0}, {-1, 0, 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.coverage);
+        Rig rig;
+        rig.cloud.SetCloudHeight(20000);
+        rig.cloud.SetExtinction(2.5f);
+        rig.cloud.coverage = c.coverage;
+        rig.Connect();
+        rig.Update(0);
+        EXPECT_NEAR(rig.keyframer.GetOvercastFactor(), c.overcast, 1e-3f);
+        EXPECT_NEAR(rig.keyframer.GetPrecipitation(), c.rain, 1e-3f);
+
+        rig.cloud.coverage = 0;
+        rig.Update(1.25f * Step);
+        EXPECT_NEAR(rig.keyframer.GetOvercastFactor(), 0.75f * c.overcast, 1e-3f);
+        EXPECT_NEAR(rig.keyframer.GetPrecipitation(), 0.75f * c.rain, 1e-3f);
+    }
+}
+
+TEST(CloudKeyframer, TakesTheWeatherFromUserKeyframes)
+{
+    Rig rig;
+    CloudKeyframer& keyframer = rig.keyframer;
+    keyframer.SetUserKeyframes(true);
+    keyframer.GetKeyframe(3) = {0.375f, 9, 0.5f, 8, 2, 2, 0, 5};
+    rig.Connect();
+
+    rig.Update(0.28125f); // a quarter of the way from keyframe 2 to 3
+    EXPECT_EQ(keyframer.GetWindSpeed(), 6);
+    EXPECT_EQ(rig.cloud.GetCloudBaseZ(), 5000);
+    EXPECT_EQ(rig.cloud.GetCloudHeight(), 5000);
+    EXPECT_EQ(rig.cloud.GetLightResponse(), 1.25f);
+    EXPECT_EQ(rig.cloud.GetSecondaryLightResponse(), 0.75f);
+    EXPECT_EQ(rig.cloud.GetAmbientLightResponse(), 2);
+
+    EXPECT_EQ(rig.Update(0.38f), "2C");
+    EXPECT_EQ(rig.cloud.GetHumidity(), 0.75f) << "of keyframe 5";
+    EXPECT_EQ(rig.cloud.GetDaytime(), 0.625f);
+
+    // The day's last keyframe and the next day's first stand at the same time.
+    rig.Update(1);
+    ExpectSane(rig);
+    EXPECT_EQ(keyframer.GetInterp(1.0625f), 0.5f);
+}
+
+TEST(CloudKeyframer, PacksAsItIsTold)
+{
+    using K = CloudKeyframer;
+    const struct
+    {
+        void (*configure)(K&);
+        std::array<unsigned, 4> masks;
+        unsigned bytes;
+    } cases[] = {
+        {[](K& k) { k.SetUse16Bit(true); }, {0xF000, 0xF00, 0xF0, 0xF}, 2},
+        {[](K& k) { k.SetBits(0x3, 0xC, 0x30, 0xC0, 1, false); }, {0x3, 0xC, 0x30, 0xC0}, 1},
+        {[](K& k) { k.SetBits(K::AmbientLight, K::Density, K::DirectLight, K::SecondaryLight); },
+         {0xFF00, 0xFF, 0xFF000000, 0xFF0000},
+         4},
+        {[](K& k)
+         {
+             k.SetOpenGL(true);
+             k.SetBits(K::Density, K::AmbientLight, static_cast<K::GridVariable>(4), K::DirectLight);
+         },
+         {0xFF000000, 0xFF, 0xFF00, 0xFF0000},
+         4},
+        {[](K& k) { k.SetUse16Bit(false); }, {0xFF0000, 0xFF, 0xFF00, 0xFF000000}, 4},
+    };
+    for (const auto& c : cases)
+    {
+        Rig rig;
+        rig.keyframer.SetUse16Bit(true);
+        rig.renderer.bytesPerTexel = 2;
+        rig.Connect();
+
+        rig.keyframer.SetUse16Bit(false);
+        c.configure(rig.keyframer);
+        rig.renderer.bytesPerTexel = c.bytes;
+        rig.Connect();
+        rig.PlayStep(0);
+        for (const float steps : {1.6f, 1.8f, 1.99f})
+            rig.Update(steps * Step);
+        EXPECT_EQ(rig.renderer.textures[2], rig.Pack(c.masks)) << std::hex << c.masks[0];
+    }
+}
+
+TEST(CloudKeyframer, SendsBlocksOnlyForTexturesThatTheRendererHas)
+{
+    Rig rig;
+    rig.Connect();
+    rig.cloud.SetGrid(64, 16, 8);
+    EXPECT_EQ(rig.Update(0.1f * Step), "S012");
+    EXPECT_THAT(rig.renderer.size, ElementsAre(64, 16, 8));
+
+    rig.keyframer.SetSkyInterface(nullptr);
+    rig.cloud.SetGrid(64, 32, 8);
+    EXPECT_EQ(rig.Update(0.9f * Step), "");
+    EXPECT_EQ(rig.renderer.filled, 0u);
+    EXPECT_EQ(rig.Update(Step), "C");
+    EXPECT_EQ(rig.Update(0.5f * Step), "CC");
+
+    rig.keyframer.SetCloudInterface(nullptr);
+    EXPECT_EQ(rig.Update(5 * Step), "");
+}
+
+TEST(CloudKeyframer, StreamsItsPropertiesInOrder)
+{
+    const auto record = [](float cloudiness)
+    { return Bytes(0.25f, 0.5f, cloudiness, true, false, true, 3.f, 4.f, true, false, 5.f, 6.f, 7.f); };
+    CloudKeyframer keyframer(nullptr, false);
+    std::istringstream in(record(1.5f));
+    keyframer.StreamInAutoPropertiesDefinition(in);
+
+    std::ostringstream out;
+    CloudKeyframer(keyframer).StreamOutAutoPropertiesDefinition(out);
+    EXPECT_EQ(out.str(), record(1));
+    EXPECT_TRUE(keyframer.GetUse16Bit() && keyframer.GetMake2DTextures() && keyframer.GetUserKeyframes());
+    EXPECT_EQ(keyframer.GetWindHeadingDegrees(), 4);
+
+    keyframer.SetUserKeyframes(false);
+    EXPECT_EQ(keyframer.GetInterp(1), 2);
+    keyframer.InitializePropertiesDefinition();
+    EXPECT_EQ(keyframer.GetCloudiness(), 0.5f);
+    EXPECT_EQ(keyframer.GetInterpStepTime(), 0.25f);
+}
+
+TEST(CloudKeyframes, RepeatFromDayToDay)
+{
+    CloudKeyframer keyframer(nullptr, false);
+    SetTimes(keyframer, {0.25f, 0.5f, 0.75f});
+    for (const auto& [index, time] : {std::pair{-4, -1.25f}, {-3, -0.75f}, {-1, -0.25f}, {2, 0.75f}, {3, 1.25f}})
+        EXPECT_EQ(keyframer.GetKeyframeTime(index), time) << index;
+    for (const auto& [time, index] : {std::pair{0.1f, 0}, {0.5f, 1}, {0.9f, 2}, {1.6f, 1}, {-0.4f, 1}, {-1.f, 2}})
+        EXPECT_EQ(keyframer.GetKeyframeAtTime(time), index) << time;
+
+    keyframer.SetDayLoop(false);
+    EXPECT_EQ(keyframer.GetKeyframeAtTime(1.6f), 2);
+}
+
+TEST(CloudKeyframes, CanBeInsertedDeletedAndSorted)
+{
+    Rig rig(true);
+    CloudKeyframer& keyframer = rig.keyframer;
+    SetTimes(keyframer, {0, 0.25f, 0.5f, 0.75f});
+    keyframer.SetUserKeyframes(true);
+    rig.Connect();
+    rig.sky.SetDaytime(0.5625f);
+    rig.Update(0.5625f);
+
+    EXPECT_EQ(keyframer.InsertKeyframe(1.125f).time, 0.125f);
+    EXPECT_EQ(rig.renderer.TakeCalls(), "");
+    EXPECT_EQ(keyframer.GetInterp(0.5625f), 0.25f) << "the step is still the same";
+
+    keyframer.InsertKeyframe(0.625f);
+    EXPECT_EQ(rig.renderer.TakeCalls(), "S012");
+    EXPECT_NEAR(keyframer.GetInterpolation(), 0.5f, 1e-5f);
+
+    for (const int index : {-1, 6, 2})
+        keyframer.DeleteKeyframe(index);
+    EXPECT_THAT(Times(keyframer), ElementsAre(0, 0.125f, 0.5f, 0.625f, 0.75f));
+
+    Load(keyframer, Header(5) + Record(0.3f, 0.1f) + Record(NaN) + Record(0.2f) + Record(0.3f, 0.9f) + Record(0.1f));
+    keyframer.SortKeyframes();
+    EXPECT_THAT(Times(keyframer), ElementsAre(0.1f, 0.2f, 0.3f, 0.3f, testing::IsNan()));
+    EXPECT_EQ(keyframer.GetKeyframe(3).humidity, 0.9f);
+}
+
+TEST(CloudKeyframes, MayBeNone)
+{
+    Rig rig(true);
+    SetTimes(rig.keyframer, {});
+    rig.keyframer.SetUserKeyframes(true);
+    EXPECT_EQ(rig.Connect(), "S012");
+    EXPECT_EQ(rig.Update(0.7f), "");
+    ExpectSane(rig);
+    EXPECT_EQ(rig.keyframer.GetKeyframeAtTime(0.5f), -1);
+
+    rig.keyframer.InsertKeyframe(0.5f);
+    rig.Update(0.75f);
+    EXPECT_EQ(rig.keyframer.GetInterpolation(), 0.25f);
+}
+
+TEST(CloudKeyframeFile, HoldsHumidityBeforeWindSpeed)
+{
+    CloudKeyframer keyframer(nullptr, false);
+    const std::string file = Header(2) + Record(0.75f, 0.1f) + Record(0.25f, 0.2f);
+    EXPECT_TRUE(Load(keyframer, file));
+    const Keyframe expected{0.25f, 3, 0.2f, 4, 5, 0.6f, 0.7f, 0.8f};
+    EXPECT_EQ(Bytes(keyframer.GetKeyframe(1)), Bytes(expected));
+
+    std::ostringstream saved;
+    keyframer.Save(saved);
+    EXPECT_EQ(saved.str(), file);
+}
+
+TEST(CloudKeyframeFile, IsNotTakenOnTrust)
+{
+    const std::vector<float> old{0.125f};
+    const struct
+    {
+        const char* what;
+        std::string file;
+        bool good;
+        std::vector<float> times;
+    } cases[] = {
+        {"another file", Bytes(1u, 1u) + Record(0.5f), true, old},
+        {"no keyframes", Header(0), true, {}},
+        {"a count and nothing else", Header(0xFFFFFFFF), false, old},
+        {"too high a count", Header(0xFFFFFFFF) + Record(0.5f), false, {0.5f}},
+        {"a wrong record magic", Header(2) + Bytes(7u) + Record(0.5f), true, {0, 0.5f}},
+    };
+    for (const auto& c : cases)
+    {
+        CloudKeyframer keyframer(nullptr, false);
+        SetTimes(keyframer, old);
+        EXPECT_EQ(Load(keyframer, c.file), c.good) << c.what;
+        EXPECT_EQ(Times(keyframer), c.times) << c.what;
+    }
+}
+
+TEST(CloudKeyframeFile, CutAtAnyLengthLeavesAKeyframerThatRuns)
+{
+    Rig rig(true);
+    rig.cloud.SetGrid(32, 2, 2);
+    rig.keyframer.SetUserKeyframes(true);
+    rig.Connect();
+    std::ostringstream saved;
+    rig.keyframer.Save(saved);
+    const std::string file = saved.str();
+    ASSERT_EQ(file.size(), 332u);
+
+    for (std::size_t length = 0; length < file.size(); ++length)
+    {
+        SCOPED_TRACE(length);
+        Load(rig.keyframer, file);
+        EXPECT_FALSE(Load(rig.keyframer, file.substr(0, length)));
+        EXPECT_EQ(rig.keyframer.GetNumKeyframes(), length <= 8 ? 9 : static_cast<int>(length - 9) / 36 + 1);
+        for (const float daytime : {0.2f, 0.9f})
+            rig.Update(daytime);
+        ExpectSane(rig);
+    }
+}
+
+TEST(CloudKeyframeFile, WithAnyValuesLeavesAKeyframerThatRunsAndSettles)
+{
+    const float values[] = {0, 0, 0.1f, 0.3f, 0.5f, 0.5f, 0.9f, 1, -2.5f, 40, 1e-40f, 9e4f, -3e38f, NaN, Infinity};
+    std::mt19937 random(1);
+    const auto any = [&] { return values[random() % std::size(values)]; };
+
+    for (int trial = 0; trial < 100; ++trial)
+    {
+        SCOPED_TRACE(trial);
+        const unsigned count = 1 + random() % 4;
+        std::string file = Header(count);
+        for (unsigned i = 0; i < count * 9; ++i)
+            file += i % 9 == 0 ? Bytes(0x10239413u) : Bytes(any());
+
+        Rig rig(true);
+        rig.cloud.SetGrid(32, 2, 2);
+        rig.keyframer.SetUserKeyframes(true);
+        EXPECT_TRUE(Load(rig.keyframer, file));
+        rig.Connect();
+        for (const float daytime : {0.05f, 0.5f, 0.95f, 0.2f})
+        {
+            rig.keyframer.Update(daytime);
+            rig.Update(daytime);
+            ExpectSane(rig);
+            EXPECT_EQ(rig.Update(daytime), "") << "a clock that stands still rebuilds nothing";
+        }
+    }
+}
+
+} // namespace
