@@ -3,8 +3,8 @@
 #include "StandIns/D3DX/DdsReader.h"
 
 #include <stb_image.h>
-#include <stb_image_resize.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace standin
@@ -46,6 +46,37 @@ std::optional<Bitmap> DecodeWithStb(std::string_view file)
     return bitmap;
 }
 
+/// The two old texels either side of a new texel's centre, along one axis.
+struct Span
+{
+    Span(UINT index, UINT newSide, UINT oldSide)
+    {
+        const float centre = std::max((index + 0.5f) * oldSide / newSide - 0.5f, 0.f);
+        first = static_cast<UINT>(centre);
+        second = std::min(first + 1, oldSide - 1);
+        share = centre - first;
+    }
+
+    float Mix(float a, float b) const { return a + share * (b - a); }
+
+    UINT first, second;
+    float share; ///< of the second
+};
+
+D3DCOLOR Interpolate(const Bitmap& bitmap, const Span& x, const Span& y)
+{
+    const D3DCOLOR* upper = &bitmap.texels[y.first * bitmap.width];
+    const D3DCOLOR* lower = &bitmap.texels[y.second * bitmap.width];
+    D3DCOLOR colour = 0;
+    for (const int shift : {0, 8, 16, 24})
+    {
+        const auto along = [&](const D3DCOLOR* row)
+        { return x.Mix(row[x.first] >> shift & 0xFF, row[x.second] >> shift & 0xFF); };
+        colour |= static_cast<D3DCOLOR>(y.Mix(along(upper), along(lower)) + 0.5f) << shift;
+    }
+    return colour;
+}
+
 } // namespace
 
 std::optional<Bitmap> Bitmap::Decode(std::string_view file)
@@ -60,11 +91,10 @@ Bitmap Bitmap::Resized(UINT newWidth, UINT newHeight) const
     if (newWidth == width && newHeight == height)
         return *this;
 
-    Bitmap resized{newWidth, newHeight, hasAlpha, std::vector<D3DCOLOR>(newWidth * newHeight)};
-    const stbir_filter filter = newWidth > width || newHeight > height ? STBIR_FILTER_TRIANGLE : STBIR_FILTER_BOX;
-    stbir_resize_uint8_generic(reinterpret_cast<const BYTE*>(texels.data()), width, height, 0,
-                               reinterpret_cast<BYTE*>(resized.texels.data()), newWidth, newHeight, 0, Channels,
-                               STBIR_ALPHA_CHANNEL_NONE, 0, STBIR_EDGE_CLAMP, filter, STBIR_COLORSPACE_LINEAR, nullptr);
+    Bitmap resized{newWidth, newHeight, hasAlpha, {}};
+    for (UINT y = 0; y < newHeight; ++y)
+        for (UINT x = 0; x < newWidth; ++x)
+            resized.texels.push_back(Interpolate(*this, {x, newWidth, width}, {y, newHeight, height}));
     return resized;
 }
 

@@ -22,7 +22,7 @@ struct Bitmap
     /// JPEG, PNG, or DDS with up to 32 bits of colour or luminance. Empty for any other file and for a damaged one.
     static std::optional<Bitmap> Decode(std::string_view file);
 
-    /// Averages when it shrinks, and interpolates when it grows.
+    /// Bilinear, so halving a side averages pairs of texels.
     Bitmap Resized(UINT newWidth, UINT newHeight) const;
 };
 
