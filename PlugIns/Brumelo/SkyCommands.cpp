@@ -1,0 +1,82 @@
+#include "PlugIns/Brumelo/Exports.h"
+#include "PlugIns/Brumelo/State.h"
+
+using orvel::plugin::state;
+using orvel::sky::float4;
+
+namespace
+{
+
+constexpr float DefaultSunIrradiance = 25;
+constexpr float ScatteringUnitPerKm = 0.001f;
+
+OrvelSkyRenderer& SkyRenderer()
+{
+    return *state.weatherRenderer->GetSkyRenderer();
+}
+
+} // namespace
+
+void VXSetSunImage(int image, float angularRadius)
+{
+    if (!state.Accepts(angularRadius))
+        return;
+    if (IDirect3DTexture9* texture = state.images.sun.Name(image, state.host))
+        SkyRenderer().SetSunTexture(texture, angularRadius);
+}
+
+void VXSetSunColor(float red, float green, float blue)
+{
+    if (state.Accepts(red, green, blue))
+        SkyRenderer().GetSkyInterface()->SetSunIrradiance(float4(red, green, blue, 0) * DefaultSunIrradiance);
+}
+
+void VXSetSunDirectionX(float x, float y, float z)
+{
+    if (!state.Accepts(x, y, z))
+        return;
+    SkyRenderer().GetSiderealSkyInterface()->SetAutomaticSunPosition(false);
+    SkyRenderer().GetSkyInterface()->SetDirectionToSun(float4(x, y, z, 0));
+}
+
+void VXSetAutoSunDirection()
+{
+    if (state.Accepts())
+        SkyRenderer().GetSiderealSkyInterface()->SetAutomaticSunPosition(true);
+}
+
+void VXSetPlanetImage(int planet, int image, float angularRadius, int lighting)
+{
+    if (!state.Accepts(angularRadius))
+        return;
+    IDirect3DTexture9* texture = state.images.planets[planet].Name(image, state.host);
+    if (!texture)
+        return;
+
+    if (lighting < 0 && angularRadius < 0)
+        SkyRenderer().SetPlanetTexture(planet, texture);
+    else
+        SkyRenderer().SetPlanet(planet, texture, angularRadius, lighting != 0);
+}
+
+void VXSetPlanetDirection(int planet, float x, float y, float z)
+{
+    if (state.Accepts(x, y, z))
+        SkyRenderer().SetPlanetDirection(planet, x, y, z);
+}
+
+void VXSetScattering(float red, float green, float blue)
+{
+    if (!state.Accepts(red, green, blue))
+        return;
+    SkyRenderer().GetSiderealSkyInterface()->SetAutomaticRayleighCoefficients(false);
+    SkyRenderer().GetSiderealSkyInterface()->SetRayleigh(float4(red, green, blue, 0) * ScatteringUnitPerKm);
+}
+
+void VXSetTime(float hour)
+{
+    if (!state.Accepts(hour))
+        return;
+    SkyRenderer().SetTime(hour);
+    state.clock.SkyWasSetTo(state.GetSkyHour());
+}
