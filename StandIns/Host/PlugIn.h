@@ -1,0 +1,34 @@
+#pragma once
+
+#include "StandIns/Host/Command.h"
+
+#include <memory>
+#include <stdexcept>
+
+namespace standin
+{
+
+/// A plug-in library, loaded for as long as this object lives, and the commands that its table declares.
+/// Throws std::runtime_error for what cannot be loaded or found.
+class PlugIn
+{
+public:
+    explicit PlugIn(const char* fileName = "Brumelo.dll");
+
+    /// In the table's order.
+    const std::vector<Command>& GetCommands() const { return m_commands; }
+
+    template <class Function>
+    Function* GetExport(const char* decoratedName) const
+    {
+        if (const FARPROC procedure = GetProcAddress(m_module.get(), decoratedName))
+            return reinterpret_cast<Function*>(procedure);
+        throw std::runtime_error(std::string("the plug-in does not export ") + decoratedName);
+    }
+
+private:
+    std::unique_ptr<std::remove_pointer_t<HMODULE>, BOOL (*)(HMODULE)> m_module;
+    std::vector<Command> m_commands;
+};
+
+} // namespace standin

@@ -1,0 +1,176 @@
+#include "StandIns/Host/Script.h"
+
+#include "StandIns/Host/Arguments.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iomanip>
+#include <sstream>
+
+namespace standin
+{
+namespace
+{
+
+using Path = std::filesystem::path;
+
+struct HostStatement
+{
+    const char* text;
+    const char* types;
+    const char* parameters;
+    const char* help;
+    void (*run)(Host& host, const Arguments& arguments, const Path& directory);
+};
+
+void PlaceCamera(Host& host, const Arguments& given, const Path&)
+{
+    host.SetCamera({given.GetFloat(0), given.GetFloat(1), given.GetFloat(2), given.GetFloat(3), given.GetFloat(4)});
+}
+
+void WriteImage(Host& host, const Arguments& given, const Path& directory)
+{
+    host.GetImages().GetPicture(given.GetInteger(0)).WritePng(directory / given.GetText());
+    std::fprintf(stderr, "Wrote %s\n", given.GetText().c_str());
+}
+
+const HostStatement HostStatements[] = {
+    {"host display", "LL", "WIDTH, HEIGHT", "pixels, 960, 720 by default; before the plug-in first asks for them",
+     [](Host& host, const Arguments& given, const Path&)
+     { host.SetDisplaySize(given.GetInteger(0), given.GetInteger(1)); }},
+    {"host camera", "FFFFF", "X, Y, Z, HEADING, PITCH",
+     "metres east, up, north; degrees clockwise from north; -90 to 90", PlaceCamera},
+    {"host read", "LS", "IMAGE, FILE", "a file into an image",
+     [](Host& host, const Arguments& given, const Path& directory)
+     { host.GetImages().Read(given.GetInteger(0), directory / given.GetText()); }},
+    {"host write", "LS", "IMAGE, FILE", "an image as an RGB PNG", WriteImage},
+    {"host drop", "L", "IMAGE", "deletes an image",
+     [](Host& host, const Arguments& given, const Path&) { host.GetImages().Drop(given.GetInteger(0)); }},
+    {"host lose", "", "", "the device is lost", [](Host& host, const Arguments&, const Path&) { host.LoseDevice(); }},
+    {"host reset", "", "", "render-target images go, and the device is reset",
+     [](Host& host, const Arguments&, const Path&) { host.ResetDevice(); }},
+};
+
+/// A comment starts with a word that starts with "#", so a file name may hold one.
+std::string_view WithoutComment(std::string_view line)
+{
+    for (std::size_t i = 0; i < line.size(); ++i)
+        if (line[i] == '#' && (i == 0 || Blanks.find(line[i - 1]) != Blanks.npos))
+            return line.substr(0, i);
+    return line;
+}
+
+std::string_view TakeWord(std::string_view& text)
+{
+    const std::string_view word = text.substr(0, text.find_first_of(Blanks));
+    text = Trim(text.substr(word.size()));
+    return word;
+}
+
+/// What follows `words` in a line that starts with them.
+std::optional<std::string_view> After(std::string_view words, std::string_view line)
+{
+    while (!words.empty())
+        if (TakeWord(words) != TakeWord(line))
+            return std::nullopt;
+    return line;
+}
+
+/// The longest match, since one command's text may be the start of another's. Null when there is none.
+const Command* FindCommand(const PlugIn& plugIn, std::string_view line)
+{
+    const Command* found = nullptr;
+    for (const Command& command : plugIn.GetCommands())
+        if (After(command.text, line) && (!found || command.text.size() > found->text.size()))
+            found = &command;
+    return found;
+}
+
+std::optional<std::string> Format(const Command::Result& result)
+{
+    if (const auto* text = std::get_if<std::string>(&result))
+        return *text;
+    if (const auto* number = std::get_if<std::uint32_t>(&result))
+    {
+        char text[sizeof "0x12345678"];
+        std::snprintf(text, sizeof text, "0x%08X", *number);
+        return text;
+    }
+    return std::nullopt;
+}
+
+std::string DescribeTypes(const Command& command)
+{
+    std::string text;
+    for (const char type : command.parameterTypes)
+        text += std::string(text.empty() ? "" : ", ") + (type == 'F' ? "FLOAT" : "INT");
+    return text;
+}
+
+} // namespace
+
+std::optional<std::string> Script::RunLine(std::string_view line)
+{
+    line = Trim(WithoutComment(line));
+    if (line.empty())
+        return std::nullopt;
+
+    for (const HostStatement& statement : HostStatements)
+    {
+        if (const auto rest = After(statement.text, line))
+        {
+            statement.run(m_host, Arguments(*rest, statement.types), m_directory);
+            return std::nullopt;
+        }
+    }
+
+    const Command* command = FindCommand(m_host.GetPlugIn(), line);
+    if (!command)
+        throw std::runtime_error("unknown command \"" + std::string(line) + '"');
+    const Arguments arguments(*After(command->text, line), command->parameterTypes);
+    return Format(command->Call(arguments.GetNumbers()));
+}
+
+void Script::Run(std::istream& lines, const std::string& name, const std::function<void(const std::string&)>& onResult)
+{
+    int number = 1;
+    try
+    {
+        for (std::string line; std::getline(lines, line); ++number)
+            if (const auto result = RunLine(line))
+                onResult(*result);
+        if (!lines.eof())
+            throw std::runtime_error("cannot read the script");
+    }
+    catch (const std::exception& error)
+    {
+        throw std::runtime_error(name + ':' + std::to_string(number) + ": " + error.what());
+    }
+}
+
+std::string Script::GetHelp(const PlugIn& plugIn)
+{
+    constexpr int usageWidth = 50;
+    std::ostringstream text;
+    const auto addRow = [&](const std::string& words, const std::string& parameters, const std::string& help)
+    {
+        std::ostringstream row;
+        row << std::left << std::setw(usageWidth) << words + ' ' + parameters << ' ' << help;
+        text << "  " << Trim(row.str()) << '\n';
+    };
+
+    text << "Statements:\n";
+    addRow("#", "TEXT", "a comment");
+    for (const HostStatement& statement : HostStatements)
+        addRow(statement.text, statement.parameters, statement.help);
+
+    text << "\nCommands of the plug-in:\n";
+    for (const Command& command : plugIn.GetCommands())
+    {
+        const char* result = command.resultType == 'S' ? "prints a text" : "prints a number";
+        addRow(command.text, DescribeTypes(command), command.resultType ? result : command.help);
+    }
+    return text.str();
+}
+
+} // namespace standin
