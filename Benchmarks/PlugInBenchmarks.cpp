@@ -1,0 +1,101 @@
+#include "StandIns/Direct3D9/DeviceControl.h"
+#include "StandIns/Host/Script.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+
+// The Time column of these is the plug-in's own. The CPU column includes the device and D3DX.
+
+namespace
+{
+
+constexpr int StepsPerHour = 10;
+
+/// Seconds that the work takes, less those inside the device and D3DX.
+template <class Work>
+double TimeWithoutDevice(Work work)
+{
+    using Clock = std::chrono::steady_clock;
+    const double inDeviceBefore = standin::GetSecondsInDevice();
+    const Clock::time_point start = Clock::now();
+    work();
+    const std::chrono::duration<double> elapsed = Clock::now() - start;
+    return elapsed.count() - (standin::GetSecondsInDevice() - inDeviceBefore);
+}
+
+/// A game that has started the plug-in and drawn its first frame.
+class Game
+{
+public:
+    explicit Game(double hours)
+    {
+        standin::MoveToTextures();
+        m_script.RunLine("host camera 0, 2, 0, 270, 20");
+        m_script.RunLine("VX SET CIRRUS CLOUDS 0.5");
+        m_script.RunLine("VX INIT 1, " + std::to_string(StepsPerHour));
+
+        // Behind the plug-in's back: it does all its work, and the software rasteriser does none.
+        standin::Control(m_host.GetDevice()).Lose();
+        Update(hours);
+    }
+
+    void Update(double hours) { m_update(static_cast<float>(hours)); }
+
+private:
+    standin::Host m_host;
+    standin::Script m_script{m_host};
+    void (*m_update)(float) = m_host.GetPlugIn().GetExport<void(float)>("?VXUpdate@@YAXM@Z");
+};
+
+void StartUp(benchmark::State& timing)
+{
+    std::optional<Game> game;
+    for (auto _ : timing)
+        timing.SetIterationTime(TimeWithoutDevice([&] { game.emplace(15); }));
+}
+BENCHMARK(StartUp)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1); // a game starts with cold caches
+
+/// An update that rebuilds sky, clouds and cirrus.
+void TimeJump(benchmark::State& timing)
+{
+    constexpr double times[] = {10, 13, 15};
+    std::size_t jumps = 0;
+    Game game(15);
+    for (auto _ : timing)
+        timing.SetIterationTime(TimeWithoutDevice([&] { game.Update(times[jumps++ % std::size(times)]); }));
+}
+BENCHMARK(TimeJump)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// A game minute a second, at 60 frames a second.
+constexpr int FramesPerHour = 60 * 60;
+constexpr int FramesPerStep = FramesPerHour / StepsPerHour;
+
+/// Each iteration is a frame, so Time is the mean.
+void SteadyFrame(benchmark::State& timing)
+{
+    constexpr double start = 15.01;
+    Game game(start);
+    int frame = 0;
+    const auto drawFrame = [&] { game.Update(start + static_cast<double>(++frame) / FramesPerHour); };
+
+    // The first steps of the cirrus and the clouds still find the keyframes of the start.
+    while (frame < 2 * FramesPerStep)
+        drawFrame();
+
+    std::vector<double> milliseconds;
+    for (auto _ : timing)
+    {
+        const double seconds = TimeWithoutDevice(drawFrame);
+        timing.SetIterationTime(seconds);
+        milliseconds.push_back(seconds * 1000);
+    }
+
+    std::sort(milliseconds.begin(), milliseconds.end());
+    timing.counters["median_ms"] = milliseconds[milliseconds.size() / 2];
+    timing.counters["worst_ms"] = milliseconds.back();
+}
+BENCHMARK(SteadyFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2 * FramesPerStep);
+
+} // namespace
