@@ -119,8 +119,8 @@ public:
     /// Heading, pitch and bank for a world with z up, as x, y and z. Rebuilds a stale matrix.
     void GetAircraft(math::Vector3& angles);
 
-    /// Three classical angles read from `T`. The first is that of DefineFromClassicalEuler; the others differ from
-    /// its angles: they are -b and π - c for b between 0 and π.
+    /// Three angles read from `T`, but not those of DefineFromClassicalEuler. For b between 0 and π they are a,
+    /// then π - b (or -b where cos c is negative), then π - c, each brought within ±π.
     math::Vector3 GetClassicalFromMatrix() const;
 
     // Conversions. They need a valid matrix, and leave the w of `out`.

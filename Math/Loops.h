@@ -21,6 +21,16 @@ void ForEach(unsigned rows, unsigned columns, Visit visit)
             visit(i, j);
 }
 
+/// Whether holds(i) for any i below count.
+template <class Predicate>
+bool Any(unsigned count, Predicate holds)
+{
+    for (unsigned i = 0; i < count; ++i)
+        if (holds(i))
+            return true;
+    return false;
+}
+
 /// The sum of term(k) for k below count. It takes four terms a step, whose own sum need not wait for the total.
 template <class Term>
 float Sum(unsigned count, Term term)

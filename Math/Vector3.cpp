@@ -1,6 +1,7 @@
 #include "Math/Vector3.h"
 
 #include "Base/RawStream.h"
+#include "Math/Constants.h"
 
 #include <algorithm>
 #include <optional>
@@ -12,8 +13,6 @@ static_assert(sizeof(Vector3) == 4 * sizeof(float) && std::is_trivially_copyable
 
 namespace
 {
-
-constexpr float NegligibleSquare = 1e-16f;
 
 // The t at which start + t d meets the plane, unless |n · d| is below the limit.
 std::optional<float> InterceptParameter(const Vector3& p, const Vector3& n, const Vector3& start, const Vector3& d,

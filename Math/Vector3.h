@@ -8,6 +8,8 @@
 namespace orvel::math
 {
 
+class Vector;
+
 /// A point or direction in 16 bytes: x, y, z and a fourth float that makes it fit a row of a Matrix4x4.
 /// w takes no part in lengths and products, but it is copied and streamed. An operation leaves it alone, and a new
 /// result holds DefaultW, unless its comment says otherwise.
@@ -62,6 +64,9 @@ public:
         Define(x - v.x, y - v.y, z - v.z);
         w -= v.w;
     }
+
+    /// Adds the first three elements.
+    void AddLarger(const Vector& v);
 
     Vector3 operator-() const
     {
