@@ -283,6 +283,14 @@ TEST(CloudGeometry, NoiseStaysOnTheCloudsAsTheCameraTurnsAndSlides)
     EXPECT_NEAR(geometry.GetSlices().front()->noiseOffsetX, offset + 30, 0.1f);
 }
 
+TEST(CloudGeometry, NoiseSurvivesAViewDirectionThatRoundsAboveUnitLength)
+{
+    CloudGeometryHelper geometry;
+    geometry.Initialize(4, 8000);
+    geometry.Update(Zero, Zero, {std::nextafter(1.f, 2.f), 0, 0}, Up, 0, false);
+    EXPECT_TRUE(std::isfinite(geometry.GetSlices().at(0)->noiseOffsetX));
+}
+
 TEST(CloudGeometry, RecoversFromAnyCameraJump)
 {
     constexpr float Infinity = std::numeric_limits<float>::infinity();

@@ -369,6 +369,7 @@ TEST(CloudKeyframer, MovesTheCloudsWithTheWindEvenWithoutARenderer)
     rig.Update(0.01f);
     EXPECT_EQ(rig.cloud.GetWindOffset().Magnitude(), 0);
 
+    rig.Update(NaN);
     rig.Update(0.02f); // 864 s later
     EXPECT_NEAR(rig.cloud.GetWindOffset().x, 4320, 0.1f);
     EXPECT_NEAR(rig.cloud.GetWindOffset().y, 7482.5f, 0.1f);
