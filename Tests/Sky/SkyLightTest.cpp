@@ -40,7 +40,7 @@ TEST(SkyLight, TablesAndQueriesStayWithThePlainFormulas)
         {"moonlight",
          [](Sky& s)
          {
-             s.SetDayOfTheYear(284), s.SetHourOfTheDay(23);
+             s.SetDayOfTheYear(268), s.SetHourOfTheDay(23);
              ASSERT_TRUE(s.UseMoonlight());
          }},
         {"northern morning", [](Sky& s) { s.SetLatitudeRadians(0.9f), s.SetHourOfTheDay(8); }},
