@@ -1,5 +1,7 @@
 #include "Clouds/CloudGeometryHelper.h"
 
+#include "Math/Constants.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -107,7 +109,9 @@ void CloudGeometryHelper::MoveNoise(const Vector3& motion, float churn)
     const Vector3 axis = Vector3(0, 0, 1) ^ view;
     const float sine = axis.Magnitude();
     if (sine > SmallestTurn)
-        m_noiseFrame.LocalRotate(ArcSine(sine), axis / sine);
+        m_noiseFrame.LocalRotate(std::atan2(sine, view.z), axis / sine);
+    else if (view.z < 0) // the mapping has its seam behind the frame, and any axis turns it round
+        m_noiseFrame.LocalRotate(math::Pi, {1, 0, 0});
 
     const float turnX = ArcSine(view.x);
     const float turnY = ArcSine(view.y);

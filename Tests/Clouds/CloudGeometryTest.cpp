@@ -283,6 +283,17 @@ TEST(CloudGeometry, NoiseStaysOnTheCloudsAsTheCameraTurnsAndSlides)
     EXPECT_NEAR(geometry.GetSlices().front()->noiseOffsetX, offset + 30, 0.1f);
 }
 
+TEST(CloudGeometry, NoiseFacesTheViewAfterAnyTurn)
+{
+    CloudGeometryHelper geometry;
+    geometry.Initialize(4, 8000);
+    for (const Vector3& view : {-Up, East, -East, Vector3(0.6f, 0.8f, 0), Vector3(0, -0.8f, -0.6f)})
+    {
+        geometry.Update(Zero, Zero, view, Up, 0, false);
+        EXPECT_NEAR(geometry.GetNoiseOrientation().Tz() * view, 1, 1e-5f) << view.x << ", " << view.y << ", " << view.z;
+    }
+}
+
 TEST(CloudGeometry, NoiseSurvivesAViewDirectionThatRoundsAboveUnitLength)
 {
     CloudGeometryHelper geometry;
