@@ -97,6 +97,25 @@ TEST(Noise, GridCellsGoThroughTheFloatFormOfADerivedClass)
     EXPECT_EQ(noise.PerlinNoise3D(-2, 3, 1), -0.25f + 7.5f + 50);
 }
 
+TEST(Noise, ADerivedClassReadsTheRepeatingLattice)
+{
+    struct Open : Noise3D
+    {
+        using Noise3D::noise3;
+    } noise;
+    noise.Setup(4, Seed, 1, 0.5f);
+    const int point[] = {-1, 6, 1};
+    EXPECT_FLOAT_EQ(noise.noise3(point), Draws(Seed, 64)[3 + 2 * 4 + 1 * 16]);
+}
+
+TEST(Noise, IsZeroInADimensionThatItLacks)
+{
+    const Noise2D plane;
+    const Noise3D volume;
+    EXPECT_EQ(plane.PerlinNoise3D(1, 2, 3) + plane.PerlinNoise3D(0.1f, 0.2f, 0.3f), 0);
+    EXPECT_EQ(volume.PerlinNoise2D(1, 2) + volume.PerlinNoise2D(0.1f, 0.2f), 0);
+}
+
 TEST(Noise, LatticePointsOfThePlaneHalveTheirCoordinatesWithEachOctave)
 {
     Noise2D noise;
