@@ -9,11 +9,13 @@
 #define ORVEL_API __declspec(dllimport)
 #endif
 
-/// Keeps an inline member that the library never calls among its exports, as a DLL does by itself.
-#if defined(ORVEL_BUILDING_LIBRARY) && !defined(_WIN32)
-#define ORVEL_KEEP __attribute__((used))
-#else
+/// Keeps a member that is defined inside its class among the exports. Otherwise only the header provides it.
+#if !defined(ORVEL_BUILDING_LIBRARY)
 #define ORVEL_KEEP
+#elif defined(_WIN32)
+#define ORVEL_KEEP __declspec(dllexport)
+#else
+#define ORVEL_KEEP __attribute__((used))
 #endif
 
 /// A free function that is defined in its header and exported all the same.
