@@ -1,0 +1,279 @@
+#include "PlugIns/Brumelo/State.h"
+#include "Tests/Support/Game.h"
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+using orvel::plugin::state;
+using standin::Picture;
+using Colour = Picture::Colour;
+
+namespace
+{
+
+int Distance(const Colour& a, const Colour& b)
+{
+    return std::max({std::abs(a[0] - b[0]), std::abs(a[1] - b[1]), std::abs(a[2] - b[2])});
+}
+
+/// The largest difference in any channel of any pixel.
+int Distance(const Picture& a, const Picture& b)
+{
+    int distance = 0;
+    for (std::size_t i = 0; i < a.pixels.size(); ++i)
+        distance = std::max(distance, Distance(a.pixels[i], b.pixels.at(i)));
+    return distance;
+}
+
+MATCHER_P2(IsWithin, tolerance, expected, "")
+{
+    *result_listener << "which is " << Distance(arg, expected) << " away";
+    return Distance(arg, expected) <= tolerance;
+}
+
+class Frames : public testing::Test, public test::Game
+{
+protected:
+    using Game::Run;
+
+    Picture Draw(const std::string& script)
+    {
+        Run(script);
+        return GetPicture();
+    }
+
+    /// A render-target image in one colour.
+    void Paint(int image, D3DCOLOR colour)
+    {
+        const standin::Owned<IDirect3DSurface9> screen = GetTarget();
+        IDirect3DSurface9* surface = nullptr;
+        GetImages().MakeRenderTarget(image, 4, 4, D3DFMT_A8R8G8B8)->GetSurfaceLevel(0, &surface);
+        GetDevice()->SetRenderTarget(0, surface);
+        GetDevice()->Clear(0, nullptr, D3DCLEAR_TARGET, colour, 1, 0);
+        GetDevice()->SetRenderTarget(0, screen.get());
+        surface->Release();
+    }
+
+    standin::Owned<IDirect3DSurface9> GetTarget()
+    {
+        IDirect3DSurface9* target = nullptr;
+        GetDevice()->GetRenderTarget(0, &target);
+        return standin::Owned<IDirect3DSurface9>(target);
+    }
+
+    static int GetDay()
+    {
+        return state.weatherRenderer->GetSkyRenderer()->GetSiderealSkyInterface()->GetDayOfTheYear();
+    }
+};
+
+// The figures come from a separate computation of the model.
+TEST_F(Frames, AClearAfternoonHasTheKnownLight)
+{
+    const Picture zenith = Draw(R"(host camera 0, 0, 0, 0, 90
+                                   VX SET CLOUDY 0
+                                   VX INIT 1, 10
+                                   VX UPDATE 15
+                                   VX UPDATE 15)");
+    EXPECT_NEAR(AskFloat("VX GET SUN DIRECTION X"), -0.7384f, 2e-4f);
+    EXPECT_NEAR(AskFloat("VX GET SUN DIRECTION Y"), 0.0832f, 2e-4f);
+    EXPECT_NEAR(AskFloat("VX GET SUN DIRECTION Z"), 0.6692f, 2e-4f);
+    EXPECT_THAT(AskColour("VX GET AMBIENT COLOR"), IsWithin(3, Colour{49, 84, 151}));
+    EXPECT_THAT(zenith.At(Width / 2, Height / 2), IsWithin(3, Colour{102, 131, 170}));
+
+    // That direction lies at a heading of 276.4 and a height of 42 degrees.
+    EXPECT_EQ(Draw("host camera 0, 0, 0, 276.4, 42 \n VX UPDATE 15").At(Width / 2, Height / 2),
+              (Colour{255, 255, 255}));
+
+    // Automatic brightness brings the luminance of the sky's light to the exposure, here (1.2 x 0.5) squared.
+    Run("VX SET BRIGHTNESS 0.5 \n VX SET AUTO BRIGHTNESS 1 \n VX UPDATE 15.025");
+    const Colour ambient = AskColour("VX GET AMBIENT COLOR");
+    EXPECT_NEAR(0.299 * ambient[0] + 0.587 * ambient[1] + 0.114 * ambient[2], 0.36 * 255, 1.5);
+    EXPECT_THAT(Run("VXGETDEBUGTEXT"), testing::ElementsAre("interp 0.25"));
+}
+
+TEST_F(Frames, APausedClockHoldsTheDateUntilTheSkyIsSet)
+{
+    Run("VX SET CLOUDY 0 \n VX INIT 1, 1 \n VX UPDATE 12.3");
+    const int day = GetDay();
+    Run("VX UPDATE 12.3 \n VX UPDATE inf \n VX UPDATE nan \n VX UPDATE 0.1 \n VX UPDATE 0.1 \n VX UPDATE 0.1");
+    EXPECT_EQ(GetDay(), day + 1);
+
+    GetPlugIn().GetExport<void(float)>("?VXSetTime@@YAXM@Z")(0);
+    Run("VX UPDATE 0.1");
+    EXPECT_NEAR(state.GetSkyHour(), 0.1f, 1e-5f);
+    EXPECT_EQ(GetDay(), day + 1);
+}
+
+TEST_F(Frames, TheSkyComesBackAfterALossAndAfterADroppedTarget)
+{
+    const int objects = GetControl().CountLiveObjects();
+    const Picture before = Draw(R"(host camera 0, 2, 0, 90, 20
+                                   VX SET CLOUDY 0
+                                   VX INIT 1, 10
+                                   VX UPDATE 15
+                                   VX UPDATE 15)");
+
+    const int draws = GetControl().CountDraws();
+    Run("host lose \n VX UPDATE 16 \n VX MAKE CUBEMAP 8, 2, 3, 4, 5, 6, 7 \n host drop 1 \n VX UPDATE 16");
+    EXPECT_EQ(GetControl().CountDraws(), draws);
+    EXPECT_EQ(state.GetSkyHour(), 15);
+
+    // The reset takes the image, so the first frame after it only makes a new one.
+    EXPECT_THAT(Draw("host reset \n VX UPDATE 15 \n VX UPDATE 15"), IsWithin(1, before));
+
+    // Such a frame must not count as having reached its hours.
+    Run("VX SET BRIGHTNESS 2 \n host drop 1 \n VX UPDATE 15.05");
+    EXPECT_FLOAT_EQ(state.weatherRenderer->GetExposure(), 1.44f);
+    EXPECT_THAT(Draw("VX UPDATE 15.05"), IsWithin(8, before));
+    EXPECT_FLOAT_EQ(state.GetSkyHour(), 15.05f);
+
+    Run("VX SHUT DOWN \n host lose \n host reset \n VX UPDATE 16");
+    GetPlugIn().GetExport<void()>("?Destructor@@YAXXZ")();
+    EXPECT_EQ(GetControl().CountLiveObjects(), objects);
+}
+
+TEST_F(Frames, ALentImageIsUsedForJustAsLongAsTheHostHasIt)
+{
+    const struct
+    {
+        const char *lend, *nameAMissingImage;
+    } uses[] = {
+        {"VX SET PLANET IMAGE 0, 5, 0.3, 0 \n VX SET PLANET DIRECTION 0, 0, 0, 1", "VX SET PLANET IMAGE 0, 9, -1, -1"},
+        {"VX SET SUN IMAGE 5, -1", "VX SET SUN IMAGE 9, -1"},
+        {"VX SET CIRRUS IMAGE 5", "VX SET CIRRUS IMAGE 9"},
+    };
+    const std::string frame = "\n VX UPDATE 15";
+    const Picture without = Draw(R"(host camera 0, 2, 0, 270, 65
+                                    VX SET CLOUDY 0
+                                    VX SET CIRRUS CLOUDS 0.8
+                                    VX INIT 1, 1
+                                    VX SET BRIGHTNESS 3  # the flare has its full size at once)" +
+                                 frame + frame);
+    for (const auto& use : uses)
+    {
+        SCOPED_TRACE(use.lend);
+        Paint(5, 0xFFFF00FF);
+        const Picture with = Draw(use.lend + frame);
+        EXPECT_GT(Distance(with, without), 10);
+        EXPECT_THAT(Draw(use.nameAMissingImage + frame), IsWithin(1, with));
+
+        Paint(5, 0xFF00FF00); // another texture under the same number
+        EXPECT_GT(Distance(Draw(frame), with), 10);
+        EXPECT_THAT(Draw("host drop 5" + frame), IsWithin(1, without));
+        Paint(5, 0xFFFF00FF);
+        EXPECT_THAT(Draw(frame), IsWithin(1, with));
+        Run("host drop 5");
+    }
+}
+
+TEST_F(Frames, RainFallsFromHeavyCloudWithAnyImageButTheTarget)
+{
+    const std::string frame = "\n VX UPDATE 14";
+    const Picture own = Draw("host camera 0, 2, 0, 0, 20 \n VX SET CLOUDY 1 \n VX INIT 1, 1" + frame + frame);
+
+    Paint(5, 0xFFFFFFFF);
+    const Picture white = Draw("VX SET RAIN IMAGE 5" + frame);
+    EXPECT_GT(Distance(white, own), 10);
+    EXPECT_GT(Distance(Draw("VX SET RAIN 0, 0" + frame), white), 10);
+    EXPECT_THAT(Draw("VX SET RAIN 1, 0 \n host drop 5" + frame), IsWithin(1, own));
+    EXPECT_THAT(Draw("VX SET RAIN IMAGE 1" + frame), IsWithin(1, own));
+}
+
+TEST_F(Frames, AResetKeepsTheImagesThatSurviveIt)
+{
+    const std::string frame = "\n VX UPDATE 15";
+    const Picture before = Draw(R"(host camera 0, 2, 0, 270, 65
+                                   host read 5, Rain.jpg
+                                   VX SET CLOUDY 0
+                                   VX SET CIRRUS CLOUDS 0.8
+                                   VX SET CIRRUS IMAGE 5
+                                   VX SET PLANET IMAGE 0, 5, 0.3, 0
+                                   VX SET PLANET DIRECTION 0, 0, 0, 1
+                                   VX INIT 1, 2
+                                   VX SET BRIGHTNESS 3)" +
+                                frame + frame);
+    Paint(6, 0xFFFF00FF);
+    EXPECT_GT(Distance(Draw("VX SET SUN IMAGE 6, -1" + frame), before), 20);
+
+    // The sun's image is a render target, and goes. The cirrus is built anew from noise that has moved on a little.
+    EXPECT_THAT(Draw("host lose \n host reset \n VX INIT 1, 2 \n VX SET BRIGHTNESS 3" + frame), IsWithin(6, before));
+}
+
+TEST_F(Frames, TheHostKeepsItsOwnTargetAndCamera)
+{
+    const standin::Owned<IDirect3DSurface9> screen = GetTarget();
+    GetDevice()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF336699, 1, 0);
+    const Picture untouched(standin::ReadBack(screen.get()));
+
+    const Picture before = Draw("host camera 0, 2, 0, 90, 20 \n VX SET CLOUDY 0 \n VX INIT 1, 1 \n VX UPDATE 13");
+    Run("VX MAKE CUBEMAP 8, 2, 3, 4, 5, 6, 7");
+    EXPECT_THAT(Draw("VX UPDATE 13"), IsWithin(3, before));
+
+    Run("host read 8, Cirrus.jpg \n VX INIT 8, 0"); // not a render target
+    const int draws = GetControl().CountDraws();
+    Run("VX UPDATE 13");
+    EXPECT_EQ(GetControl().CountDraws(), draws);
+    EXPECT_EQ(GetTarget(), screen);
+    EXPECT_EQ(Distance(Picture(standin::ReadBack(screen.get())), untouched), 0);
+}
+
+/// The texel of a Direct3D cube map that lies in a direction.
+Colour LookUp(const std::vector<Picture>& faces, const std::array<float, 3>& direction)
+{
+    const auto [x, y, z] = direction;
+    const float along[] = {x, -x, y, -y, z, -z}, right[] = {-z, z, x, x, x, -x}, down[] = {-y, -y, z, -z, -y, -y};
+    const auto face = std::max_element(along, along + 6) - along;
+    const auto texel = [&](float offset)
+    { return static_cast<int>((offset / along[face] + 1) / 2 * faces[face].width); };
+    return faces[face].At(texel(right[face]), texel(down[face]));
+}
+
+TEST_F(Frames, CubeFacesMeetAtTheirEdges)
+{
+    Run("VX SET CLOUDY 0.5 \n VX INIT 1, 1 \n VX UPDATE 17 \n VX MAKE CUBEMAP 1000, 10, 11, 12, 13, 14, 15");
+    std::vector<Picture> faces;
+    for (int image = 10; image < 16; ++image)
+        faces.push_back(GetPicture(image));
+    ASSERT_EQ(faces[0].width, 256);
+
+    // An edge runs along one axis, at one of four corners of the other two.
+    constexpr int samples = 100;
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        for (const auto& [first, second] : {std::pair(1.f, 1.f), {1, -1}, {-1, 1}, {-1, -1}})
+        {
+            int jump = 0;
+            for (int i = 0; i < samples; ++i)
+            {
+                std::array<float, 3> here{}, there{};
+                here[axis] = there[axis] = (2 * i + 1.f) / samples - 1;
+                there[(axis + 1) % 3] = 0.999f * (here[(axis + 1) % 3] = first);
+                here[(axis + 2) % 3] = 0.999f * (there[(axis + 2) % 3] = second);
+                jump += Distance(LookUp(faces, here), LookUp(faces, there));
+            }
+            EXPECT_LT(jump, 4 * samples) << "axis " << axis << " at " << first << ", " << second;
+        }
+    }
+    EXPECT_GT(Distance(faces[0], faces[1]), 50) << "the evening sky is not the same all round";
+}
+
+TEST_F(Frames, ACubeMapLeavesImagesThatDoNotFit)
+{
+    Run("VX SET CLOUDY 0 \n VX INIT 1, 1 \n VX UPDATE 12 \n host read 12, Cirrus.jpg");
+    const Picture file = GetPicture(12);
+    Paint(10, 0xFFFF00FF);
+    Paint(11, 0xFFFF00FF);
+
+    Run("VX MAKE CUBEMAP 0, 10, 11, 12, 13, 14, 15");
+    EXPECT_FALSE(GetImages().Find(13));
+    Run("VX MAKE CUBEMAP 8, 10, -1, 12, -1, -1, -1 \n VX MAKE CUBEMAP 4, -1, -1, 11, -1, -1, -1");
+    EXPECT_FALSE(GetImages().Find(-1));
+    EXPECT_EQ(GetPicture(10).At(0, 0), (Colour{255, 0, 255}));
+    EXPECT_NE(GetPicture(11).At(0, 0), (Colour{255, 0, 255}));
+    EXPECT_EQ(Distance(GetPicture(12), file), 0);
+}
+
+} // namespace
