@@ -14,6 +14,7 @@ namespace
 {
 
 constexpr const char* NoiseFile = "Media/Textures/noise.dds";
+constexpr D3DFORMAT TextureFormat = D3DFMT_A8R8G8B8;
 constexpr unsigned DefaultStepsPerHour = 2;
 constexpr float HoursPerDay = 24;
 
@@ -57,7 +58,7 @@ HRESULT CloudLayerRenderer::CreateNoiseTexture(IDirect3DDevice9* device, const N
         return S_OK;
 
     V_RETURN(D3DXCreateTexture(device, settings.size, settings.size, D3DX_DEFAULT, D3DUSAGE_AUTOGENMIPMAP,
-                               D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, m_noiseTexture.Receive()));
+                               TextureFormat, D3DPOOL_MANAGED, m_noiseTexture.Receive()));
 
     // D3DX makes a smaller texture where the device cannot hold this one.
     D3DSURFACE_DESC created;
@@ -95,18 +96,99 @@ HRESULT CloudLayerRenderer::CreateLayerEffect(IDirect3DDevice9* device, const ch
     return S_OK;
 }
 
-void CloudLayerRenderer::ConnectKeyframer(IDirect3DDevice9* device)
+HRESULT CloudLayerRenderer::ConnectKeyframer(IDirect3DDevice9* device)
 {
+    // The cloud is ahead of the picture, by hours after a jump in time. Turning its noise back brings the clouds that
+    // were lost. Only a partial update passes the cloud's time on to the noise.
+    const std::optional<float> lostDaytime = std::exchange(m_lostShapeDaytime, std::nullopt);
+    if (lostDaytime)
+    {
+        m_shapeDaytime = *lostDaytime;
+        m_cloud->SetDaytime(m_shapeDaytime);
+        m_cloud->StartMarching();
+        m_cloud->UpdatePartial(0);
+    }
+
     m_device = device;
+    m_keyframesResult = S_OK;
     m_keyframer->SetRenderCallback(this);
+
+    // The next update moves the noise forward again, and the light has to follow.
+    if (lostDaytime)
+        m_cloud->StartMarching();
+    return m_keyframesResult;
 }
 
 HRESULT CloudLayerRenderer::InvalidateLayer()
 {
+    if (IsRestored())
+    {
+        const float earlier = m_keyframes[0].shapeDaytime, later = m_keyframes[1].shapeDaytime;
+        m_lostShapeDaytime = earlier + (later - earlier) * m_keyframer->GetInterpolation();
+    }
+
     m_device = nullptr;
+    m_keyframes = {};
     m_declaration.Reset();
     m_noiseTexture.Reset();
     return InvalidateEffect(m_effect);
+}
+
+IDirect3DBaseTexture9* CloudLayerRenderer::Keyframe::Get() const
+{
+    return flat ? static_cast<IDirect3DBaseTexture9*>(flat) : volume;
+}
+
+HRESULT CloudLayerRenderer::CreateKeyframe(Keyframe& keyframe, unsigned width, unsigned length, unsigned height) const
+{
+    if (m_keyframer->GetMake2DTextures())
+        return D3DXCreateTexture(m_device, width, length, 1, 0, TextureFormat, D3DPOOL_MANAGED,
+                                 keyframe.flat.Receive());
+    return D3DXCreateVolumeTexture(m_device, width, length, height, 1, 0, TextureFormat, D3DPOOL_MANAGED,
+                                   keyframe.volume.Receive());
+}
+
+void CloudLayerRenderer::SetCloudTextureSize(unsigned width, unsigned length, unsigned height)
+{
+    if (!m_device || width == 0 || length == 0 || (height == 0 && !m_keyframer->GetMake2DTextures()))
+        return;
+
+    // The check asks about dynamic textures, so it may refuse a format that these can have.
+    V_REPORT(CanUseTextureFormat(m_device, TextureFormat));
+
+    m_keyframes = {};
+    for (Keyframe& keyframe : m_keyframes)
+    {
+        m_keyframesResult = V_REPORT(CreateKeyframe(keyframe, width, length, height));
+        if (FAILED(m_keyframesResult))
+        {
+            m_keyframes = {};
+            return;
+        }
+    }
+}
+
+void CloudLayerRenderer::FillCloudTextureBlock(int texture, unsigned first, unsigned count, const void* texels)
+{
+    if (count == 0 || static_cast<std::size_t>(texture) >= m_keyframes.size())
+        return;
+
+    Keyframe& keyframe = m_keyframes[texture];
+    const TextureLock lock = keyframe.flat ? TextureLock(keyframe.flat.Get()) : TextureLock(keyframe.volume.Get());
+    lock.Write(first, count, texels, sizeof(D3DCOLOR));
+    keyframe.shapeDaytime = m_shapeDaytime;
+}
+
+void CloudLayerRenderer::CycleTexturesForward()
+{
+    std::rotate(m_keyframes.begin(), m_keyframes.begin() + 1, m_keyframes.end());
+}
+
+void CloudLayerRenderer::FollowSky()
+{
+    // The update begins by giving the noise this time, and keeps it there while it fills textures.
+    m_shapeDaytime = m_cloud->GetDaytime();
+    m_keyframer->Update(m_sky->GetDaytime());
 }
 
 Camera CloudLayerRenderer::GetCamera(float maxCloudDistance) const
@@ -116,8 +198,7 @@ Camera CloudLayerRenderer::GetCamera(float maxCloudDistance) const
     return camera;
 }
 
-void CloudLayerRenderer::SetLayerParameters(const Camera& camera, IDirect3DBaseTexture9* earlier,
-                                            IDirect3DBaseTexture9* later)
+void CloudLayerRenderer::SetLayerParameters(const Camera& camera)
 {
     const LayerParameters& handles = m_layerParameters;
     const D3DXMATRIX viewProjection = camera.GetViewProjection();
@@ -127,8 +208,8 @@ void CloudLayerRenderer::SetLayerParameters(const Camera& camera, IDirect3DBaseT
     SetVector(m_effect, handles.mieRayleighRatio, m_sky->GetMieRayleighRatio());
     m_effect->SetFloat(handles.hazeEccentricity, m_sky->GetMieEccentricity());
     m_effect->SetFloat(handles.cloudEccentricity, m_cloud->GetMieAsymmetry());
-    m_effect->SetTexture(handles.cloudDensity1, earlier);
-    m_effect->SetTexture(handles.cloudDensity2, later);
+    m_effect->SetTexture(handles.cloudDensity1, m_keyframes[0].Get());
+    m_effect->SetTexture(handles.cloudDensity2, m_keyframes[1].Get());
     m_effect->SetTexture(handles.noiseTexture, m_noiseTexture);
 }
 

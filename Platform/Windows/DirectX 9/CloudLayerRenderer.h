@@ -14,6 +14,9 @@
 
 #include <d3dx9.h>
 
+#include <array>
+#include <optional>
+
 namespace orvel::dx9
 {
 
@@ -39,6 +42,12 @@ public:
 
     clouds::CloudInterface* GetCloudInterface() const { return m_cloud; }
     clouds::CloudKeyframer* GetCloudKeyframer() const { return m_keyframer; }
+
+    /// The textures are A8R8G8B8, and either all three exist or none. Without a device, or with a size of 0, the
+    /// first call does nothing. A block is dropped when its texture is missing or cannot be locked.
+    void SetCloudTextureSize(unsigned width, unsigned length, unsigned height) override;
+    void FillCloudTextureBlock(int texture, unsigned first, unsigned count, const void* texels) override;
+    void CycleTexturesForward() override;
 
 protected:
     /// The fractal noise to generate when there is no file of it.
@@ -66,10 +75,15 @@ protected:
     D3DXHANDLE FindParameter(const char* name) const { return m_effect->GetParameterByName(nullptr, name); }
 
     /// The last step of a restore: the keyframer sizes and fills the cloud textures.
-    void ConnectKeyframer(IDirect3DDevice9* device);
+    HRESULT ConnectKeyframer(IDirect3DDevice9* device);
 
     /// @return the effect's answer to the loss of the device
     HRESULT InvalidateLayer();
+
+    bool IsRestored() const { return m_sky && m_keyframes[0].Get(); }
+
+    /// Moves the keyframer to the sky's time of day. The layer must be restored.
+    void FollowSky();
 
     /// The device's camera, with the far plane moved out beyond the clouds.
     Camera GetCamera(float maxCloudDistance) const;
@@ -86,7 +100,7 @@ protected:
     }
 
     /// Sets what both effects take alike: camera, direction to the light, scattering and the textures.
-    void SetLayerParameters(const Camera& camera, IDirect3DBaseTexture9* earlier, IDirect3DBaseTexture9* later);
+    void SetLayerParameters(const Camera& camera);
 
     /// Blends the strip over the target, whose alpha keeps the share of the background that still shows.
     template <class Vertex>
@@ -115,9 +129,25 @@ protected:
     LayerParameters m_layerParameters = {};
 
 private:
+    /// A state of the cloud on the device. At most one of its two textures exists.
+    struct Keyframe
+    {
+        IDirect3DBaseTexture9* Get() const;
+
+        DeviceObject<IDirect3DTexture9> flat;
+        DeviceObject<IDirect3DVolumeTexture9> volume;
+        float shapeDaytime = 0; ///< the time that the cloud's noise had when the texels were made
+    };
+
+    HRESULT CreateKeyframe(Keyframe& keyframe, unsigned width, unsigned length, unsigned height) const;
     void BeginLayer(D3DXHANDLE technique);
 
     DeviceObject<IDirect3DTexture9> m_noiseTexture;
+    std::array<Keyframe, 3> m_keyframes; ///< the two that are blended, and the one being filled
+    HRESULT m_keyframesResult = S_OK;    ///< of the last attempt to create them
+
+    float m_shapeDaytime = 0;                ///< the time that the cloud's noise has now
+    std::optional<float> m_lostShapeDaytime; ///< that of the clouds which were shown when their textures went
 };
 
 } // namespace orvel::dx9

@@ -92,16 +92,12 @@ HRESULT Orvel2DCloudRenderer::RestoreDeviceObjects(IDirect3DDevice9* device)
 {
     constexpr NoiseSettings Noise = {512, 16, 8, 0.8f};
 
-    // An outside image may be handed over before the restore, so this must not forget it.
-    m_cloudTextures.Reset();
     InvalidateLayer();
-
     V_RETURN(device->CreateVertexDeclaration(VertexElements, m_declaration.Receive()));
     V_RETURN(CreateNoiseTexture(device, Noise));
     m_image.Restore(device);
     V_RETURN(CreateEffect(device));
-    ConnectKeyframer(device);
-    return V_REPORT(m_cloudTextures.GetResult());
+    return V_REPORT(ConnectKeyframer(device));
 }
 
 HRESULT Orvel2DCloudRenderer::CreateEffect(IDirect3DDevice9* device)
@@ -117,26 +113,15 @@ HRESULT Orvel2DCloudRenderer::CreateEffect(IDirect3DDevice9* device)
 
 HRESULT Orvel2DCloudRenderer::InvalidateDeviceObjects()
 {
-    m_cloudTextures.Reset();
     m_image.Invalidate();
     m_image.ForgetBorrowed();
     return InvalidateLayer();
 }
 
-void Orvel2DCloudRenderer::SetCloudTextureSize(unsigned width, unsigned length, unsigned)
-{
-    m_cloudTextures.Create(m_device, width, length, 1);
-}
-
-void Orvel2DCloudRenderer::FillCloudTextureBlock(int texture, unsigned first, unsigned count, const void* texels)
-{
-    m_cloudTextures.Fill(texture, first, count, texels);
-}
-
 void Orvel2DCloudRenderer::Update(float)
 {
     if (IsRestored())
-        m_keyframer->Update(m_sky->GetDaytime());
+        FollowSky();
 }
 
 HRESULT Orvel2DCloudRenderer::Render()
@@ -190,7 +175,7 @@ void Orvel2DCloudRenderer::SetParameters(const dx9::Camera& camera)
     const float opticalDepth = m_cloud->GetCloudHeight() * KmPerMetre * m_cloud->GetOpticalDensity();
     const float secondaryResponse = SecondaryLightWeight * m_cloud->GetSecondaryLightResponse();
 
-    SetLayerParameters(camera, m_cloudTextures[0], m_cloudTextures[1]);
+    SetLayerParameters(camera);
     dx9::SetVector(m_effect, m_layerParameters.interp, {interpolation, 1 - interpolation, 0, 0});
     dx9::SetVector(m_effect, m_layerParameters.fractalScale, m_geometry->GetFractalScales(m_cloud));
     dx9::SetVector(m_effect, m_layerParameters.lightResponse, {m_cloud->GetLightResponse(), secondaryResponse, 0, 0});

@@ -3,7 +3,6 @@
 #include "Clouds/Cloud2DGeometryHelper.h"
 #include "Clouds/FastCloudNode.h"
 #include "Platform/Windows/DirectX 9/CloudLayerRenderer.h"
-#include "Platform/Windows/DirectX 9/CloudTextureRing.h"
 #include "Platform/Windows/DirectX 9/ImageTexture.h"
 
 /// Draws cirrus: one thin sheet 20 km up that curves with the earth, streaked by an image.
@@ -45,10 +44,6 @@ public:
     /// Streaks the layer with the red channel of an outside texture, which is not owned. Null brings "Cirrus.jpg" back.
     void SetImageTexture(IDirect3DTexture9* texture) { m_image.Borrow(texture); }
 
-    void SetCloudTextureSize(unsigned width, unsigned length, unsigned height) override;
-    void FillCloudTextureBlock(int texture, unsigned first, unsigned count, const void* texels) override;
-    void CycleTexturesForward() override { m_cloudTextures.Cycle(); }
-
 private:
     struct Parameters
     {
@@ -57,7 +52,6 @@ private:
 
     explicit Orvel2DCloudRenderer(const orvel::base::SmartPtr<orvel::clouds::FastCloudNode>& node);
 
-    bool IsRestored() const { return m_sky && !m_cloudTextures.IsEmpty(); }
     HRESULT CreateEffect(IDirect3DDevice9* device);
     void BuildSheet(const orvel::dx9::Camera& camera);
     void SetParameters(const orvel::dx9::Camera& camera);
@@ -69,6 +63,5 @@ private:
 
     D3DXHANDLE m_technique = nullptr;
     Parameters m_parameters = {};
-    orvel::dx9::CloudTextureRing<IDirect3DTexture9> m_cloudTextures;
     orvel::dx9::ImageTexture m_image{"Cirrus.jpg"};
 };

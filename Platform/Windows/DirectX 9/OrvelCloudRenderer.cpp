@@ -133,16 +133,13 @@ HRESULT OrvelCloudRenderer::RestoreDeviceObjects(IDirect3DDevice9* device)
 {
     constexpr NoiseSettings Noise = {1024, 8, 7, 0.79f};
 
-    m_cloudTextures.Reset();
     InvalidateLayer();
-
     V_RETURN(device->CreateVertexDeclaration(VertexElements, m_declaration.Receive()));
     V_RETURN(CreateNoiseTexture(device, Noise));
     V_RETURN(CreateCloudEffect(device));
     V_RETURN(RestoreLightning(device));
     m_geometry->GenerateSphereVertices();
-    ConnectKeyframer(device);
-    return V_REPORT(m_cloudTextures.GetResult());
+    return V_REPORT(ConnectKeyframer(device));
 }
 
 HRESULT OrvelCloudRenderer::CreateCloudEffect(IDirect3DDevice9* device)
@@ -170,7 +167,6 @@ HRESULT OrvelCloudRenderer::InvalidateDeviceObjects()
 {
     // The sky loses its textures together with ours.
     SetFadeTextures(nullptr, nullptr, nullptr, nullptr);
-    m_cloudTextures.Reset();
     m_lightningDeclaration.Reset();
     m_lightningRamp.Reset();
     m_illumination.Reset();
@@ -179,22 +175,12 @@ HRESULT OrvelCloudRenderer::InvalidateDeviceObjects()
     return m_lightningEffect ? dx9::InvalidateEffect(m_lightningEffect) : layerResult;
 }
 
-void OrvelCloudRenderer::SetCloudTextureSize(unsigned width, unsigned length, unsigned height)
-{
-    m_cloudTextures.Create(m_device, width, length, height);
-}
-
-void OrvelCloudRenderer::FillCloudTextureBlock(int texture, unsigned first, unsigned count, const void* texels)
-{
-    m_cloudTextures.Fill(texture, first, count, texels);
-}
-
 void OrvelCloudRenderer::Update(float seconds)
 {
-    if (!m_sky || m_cloudTextures.IsEmpty())
+    if (!IsRestored())
         return;
 
-    m_keyframer->Update(m_sky->GetDaytime());
+    FollowSky();
 
     graph::meta::TimeStepVisitor step;
     step.SetTimeStep(seconds);
@@ -206,7 +192,7 @@ void OrvelCloudRenderer::Update(float seconds)
 
 HRESULT OrvelCloudRenderer::Render(bool cubeFace)
 {
-    if (!IsRestored())
+    if (!IsRestored() || !m_fadeTable)
         return S_OK;
 
     const dx9::Camera camera = GetCamera(m_geometry->GetMaxCloudDistance());
@@ -252,7 +238,7 @@ void OrvelCloudRenderer::SetParameters(const dx9::Camera& camera, const float4& 
     const float4 fractalScale = m_geometry->GetFractalScales(m_cloud) * (cubeFace ? 0.0f : 1.0f);
     const float secondaryResponse = SecondaryLightWeight * m_cloud->GetSecondaryLightResponse();
 
-    SetLayerParameters(camera, m_cloudTextures[0], m_cloudTextures[1]);
+    SetLayerParameters(camera);
     m_effect->SetFloat(m_layerParameters.interp, m_keyframer->GetInterpolation());
     dx9::SetVector(m_effect, m_layerParameters.fractalScale, fractalScale);
     dx9::SetVector(m_effect, m_layerParameters.lightResponse, {m_cloud->GetLightResponse(), 0, 0, secondaryResponse});

@@ -5,7 +5,6 @@
 #include "Clouds/ThunderCloudNode.h"
 #include "Math/NoiseFilter.h"
 #include "Platform/Windows/DirectX 9/CloudLayerRenderer.h"
-#include "Platform/Windows/DirectX 9/CloudTextureRing.h"
 
 #include <array>
 #include <vector>
@@ -58,8 +57,8 @@ public:
     /// Follows the sky's time of day, and moves the lightning on by the step. Both stand still unless restored.
     void Update(float seconds);
 
-    /// Blends the clouds over the current target, seen through the device's view and projection.
-    /// @param cubeFace  leaves out the noise, which turns with the view and so would not meet at the cube's edges
+    /// Blends the clouds over the current target, seen through the device's view and projection. It needs a fade table.
+    /// @param cubeFace  leaves out the noise, whose mapping faces the main view and has a seam behind it
     HRESULT Render(bool cubeFace);
 
     /// Adds the strikes that are playing to the current target.
@@ -98,10 +97,6 @@ public:
     /// Where the picture stands between its two cloud keyframes, 0 to 1.
     float GetInterpolation() const { return m_keyframer->GetInterpolation(); }
 
-    void SetCloudTextureSize(unsigned width, unsigned length, unsigned height) override;
-    void FillCloudTextureBlock(int texture, unsigned first, unsigned count, const void* texels) override;
-    void CycleTexturesForward() override { m_cloudTextures.Cycle(); }
-
 private:
     static constexpr unsigned MaxLightSources = 4; ///< one for each channel of the illumination volume
 
@@ -121,7 +116,6 @@ private:
 
     explicit OrvelCloudRenderer(const orvel::base::SmartPtr<orvel::clouds::ThunderCloudNode>& node);
 
-    bool IsRestored() const { return m_sky && m_fadeTable && !m_cloudTextures.IsEmpty(); }
     HRESULT CreateCloudEffect(IDirect3DDevice9* device);
     void InitializeShells();
     void BuildShells(const orvel::sky::float4& sunlight);
@@ -151,7 +145,6 @@ private:
 
     D3DXHANDLE m_cloudsTechnique = nullptr, m_cloudsAndLightningTechnique = nullptr;
     Parameters m_parameters = {};
-    orvel::dx9::CloudTextureRing<IDirect3DVolumeTexture9> m_cloudTextures;
 
     bool m_lightningEnabled = false;
     std::array<unsigned, MaxLightSources> m_illuminatedTexels = {}; ///< filled so far, for each source

@@ -213,8 +213,8 @@ HRESULT OrvelCloudRenderer::DrawStrike(unsigned source, const Vector3& eye)
             const std::size_t start = m_lightningVertices.size();
             AddBranch(source, branch, eye, shift);
             if (const auto count = static_cast<UINT>(m_lightningVertices.size() - start); count > 2)
-                V_RETURN(m_device->DrawPrimitiveUP(type, count - 2, &m_lightningVertices[start],
-                                                   sizeof(m_lightningVertices[0])));
+                V_RETURN(
+                    m_device->DrawPrimitiveUP(type, count - 2, &m_lightningVertices[start], sizeof(LightningVertex)));
         }
         return pass.End();
     };
