@@ -13,7 +13,15 @@ Tools/install-packages.sh
 Tools/format.sh --check
 
 build windows
+Tests/PlugIns/check-dll.py build/windows/bin/Brumelo.dll
+
 for preset in linux sanitize; do
     build "$preset"
     ctest --preset "$preset" --parallel "$(nproc)"
 done
+
+echo "== Drawing the examples"
+./run.sh
+
+echo "== Running each benchmark once"
+build/linux/bin/brumelo-bench --benchmark_min_time=0 2>build/bench.log || { tail build/bench.log; exit 1; }

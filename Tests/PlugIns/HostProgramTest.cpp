@@ -24,7 +24,7 @@ protected:
 
     Outcome Launch(const std::string& arguments, const std::string& script = "")
     {
-        std::ofstream(m_folder.GetPath() / "sky.txt") << script;
+        std::ofstream(m_folder.GetPath() / "sky.vx") << script;
         const std::string shell =
             "cd '" + m_folder.GetPath().string() + "' && '" HOST_PROGRAM "' " + arguments + " >out 2>err";
         const int status = std::system(shell.c_str());
@@ -43,7 +43,7 @@ protected:
 TEST_F(HostProgram, RunsEveryCommandAndPrintsOnlyResults)
 {
     std::filesystem::copy_file("Cirrus.jpg", m_folder.GetPath() / "my#1, best.jpg");
-    const Outcome outcome = Launch("- <sky.txt", R"(
+    const Outcome outcome = Launch("- <sky.vx", R"(
         # Paths start in the caller's folder.
         host read 5, my#1, best.jpg   # and may hold what a script gives a meaning
         host display 64,48
@@ -75,7 +75,7 @@ TEST_F(HostProgram, RunsEveryCommandAndPrintsOnlyResults)
         VX GET AMBIENT COLOR
         host write 1, sky.png
         VX SHUT DOWN)"
-                                                 "\r\n");
+                                                "\r\n");
 
     EXPECT_EQ(outcome.status, 0) << outcome.errors;
     EXPECT_EQ(outcome.output, "interp 0.25\n0x00000000\n0xBF800000\n0x00000000\n0xFFFFFFFF\n0xFFFFFFFF\n");
@@ -88,10 +88,9 @@ TEST_F(HostProgram, RunsEveryCommandAndPrintsOnlyResults)
 TEST_F(HostProgram, StopsAtTheFirstErrorAndKeepsWhatItWrote)
 {
     std::filesystem::copy_file("Cirrus.jpg", m_folder.GetPath() / "in.jpg");
-    const Outcome outcome =
-        Launch("sky.txt", "host read 5, in.jpg\nhost write 5, a.png\n\nVX FLY\nhost write 5, b.png");
+    const Outcome outcome = Launch("sky.vx", "host read 5, in.jpg\nhost write 5, a.png\n\nVX FLY\nhost write 5, b.png");
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_THAT(outcome.errors, HasSubstr("\nsky.txt:4: unknown command \"VX FLY\"\n"));
+    EXPECT_THAT(outcome.errors, HasSubstr("\nsky.vx:4: unknown command \"VX FLY\"\n"));
     EXPECT_NE(Read("a.png"), "");
     EXPECT_EQ(Read("b.png"), "");
 
