@@ -129,6 +129,7 @@ private:
     IlluminationBox GetIlluminationBox() const;
     void SetLightningParameters();
     HRESULT DrawStrike(unsigned source, const orvel::math::Vector3& eye);
+    HRESULT DrawBranches(unsigned source, unsigned first, unsigned end, const orvel::math::Vector3& eye, float shift);
     void AddBranch(unsigned source, unsigned branch, const orvel::math::Vector3& eye, float shift);
 
     orvel::base::SmartPtr<orvel::clouds::ThunderCloudNode> m_node;

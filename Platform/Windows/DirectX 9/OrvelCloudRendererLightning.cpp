@@ -204,22 +204,25 @@ HRESULT OrvelCloudRenderer::DrawStrike(unsigned source, const Vector3& eye)
     m_node->GetSegmentVertex(source, Trunk, 0, brightness, top);
     const float shift = m_geometry->GetVerticalShiftDueToCurvature((top - eye).Magnitude(), top.z);
 
-    const auto drawBranches = [&](unsigned first, unsigned end, D3DXHANDLE technique, D3DPRIMITIVETYPE type)
+    V_RETURN(DrawBranches(source, Trunk, Trunk + 1, eye, shift));
+    return DrawBranches(source, Trunk + 1, branchCount, eye, shift);
+}
+
+HRESULT OrvelCloudRenderer::DrawBranches(unsigned source, unsigned first, unsigned end, const Vector3& eye, float shift)
+{
+    const D3DPRIMITIVETYPE type = first == Trunk ? D3DPT_TRIANGLESTRIP : D3DPT_LINESTRIP;
+    V_RETURN(m_lightningEffect->SetTechnique(first == Trunk ? m_ribbonTechnique : m_lineTechnique));
+
+    dx9::EffectPass pass(m_lightningEffect);
+    for (unsigned branch = first; pass && branch < end; ++branch)
     {
-        V_RETURN(m_lightningEffect->SetTechnique(technique));
-        dx9::EffectPass pass(m_lightningEffect);
-        for (unsigned branch = first; pass && branch < end; ++branch)
-        {
-            const std::size_t start = m_lightningVertices.size();
-            AddBranch(source, branch, eye, shift);
-            if (const auto count = static_cast<UINT>(m_lightningVertices.size() - start); count > 2)
-                V_RETURN(
-                    m_device->DrawPrimitiveUP(type, count - 2, &m_lightningVertices[start], sizeof(LightningVertex)));
-        }
-        return pass.End();
-    };
-    V_RETURN(drawBranches(Trunk, Trunk + 1, m_ribbonTechnique, D3DPT_TRIANGLESTRIP));
-    return drawBranches(Trunk + 1, branchCount, m_lineTechnique, D3DPT_LINESTRIP);
+        const std::size_t start = m_lightningVertices.size();
+        AddBranch(source, branch, eye, shift);
+        const auto count = static_cast<UINT>(m_lightningVertices.size() - start);
+        if (count > 2)
+            V_RETURN(m_device->DrawPrimitiveUP(type, count - 2, &m_lightningVertices[start], sizeof(LightningVertex)));
+    }
+    return pass.End();
 }
 
 // The trunk is a ribbon that faces the eye and widens as it brightens. Any other branch is a line.
