@@ -198,8 +198,8 @@ TEST_F(Frames, AResetKeepsTheImagesThatSurviveIt)
     Paint(6, 0xFFFF00FF);
     EXPECT_GT(Distance(Draw("VX SET SUN IMAGE 6, -1" + frame), before), 20);
 
-    // The sun's image is a render target, and goes. The cirrus is built anew from noise that has moved on a little.
-    EXPECT_THAT(Draw("host lose \n host reset \n VX INIT 1, 2 \n VX SET BRIGHTNESS 3" + frame), IsWithin(6, before));
+    // The sun's image is a render target, and goes.
+    EXPECT_THAT(Draw("host lose \n host reset \n VX INIT 1, 2 \n VX SET BRIGHTNESS 3" + frame), IsWithin(1, before));
 }
 
 TEST_F(Frames, TheHostKeepsItsOwnTargetAndCamera)
