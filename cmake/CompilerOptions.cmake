@@ -15,3 +15,9 @@ if(BRUMELO_SANITIZE)
     add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all)
     add_link_options(-fsanitize=address,undefined)
 endif()
+
+option(BRUMELO_FUZZ "Instrument for libFuzzer, which needs Clang" OFF)
+if(BRUMELO_FUZZ)
+    add_compile_options(-fsanitize=fuzzer-no-link -fno-sanitize=function)
+    add_compile_options(-Wno-inconsistent-missing-override) # a property's row cannot know whether it overrides
+endif()
