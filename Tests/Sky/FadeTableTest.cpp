@@ -1,0 +1,290 @@
+#include "Sky/AltitudeFadeTable.h"
+#include "Sky/Sky.h"
+#include "Tests/Sky/Colours.h"
+#include "Tests/Sky/RecordingCallback.h"
+#include "Tests/Support/Bytes.h"
+
+#include <functional>
+
+namespace
+{
+
+using namespace orvel::sky;
+using namespace test;
+
+const std::string Rebuild = "fade=4x4x1 sky=8 F00:0+16 S00:0+8 F01:0+16 S01:0+8 F02:0+16 S02:0+8 ";
+
+/// Its inscatter tells the altitude, the hour and the haze at which it was computed.
+struct StampingSky : Sky
+{
+    float4 GetIsotropicInscatterFactor(float km, float, float, bool, int) const override
+    {
+        return {km, GetHourOfTheDay(), GetHaze(), 0};
+    }
+};
+
+/// Its loss tells the elevation's sine and the distance.
+struct GridSky : StampingSky
+{
+    float4 GetIsotropicColourLossFactor(float km, float elevation, float distance, bool, int) const override
+    {
+        return {km, std::sin(elevation), distance, 0};
+    }
+};
+
+/// A table with a keyframe every three hours, updated once at 00:00.
+struct FadeTable : testing::Test
+{
+    FadeTable()
+    {
+        table.SetStepsPerDay(8);
+        firstLog = UpdateAt(0);
+    }
+
+    std::string UpdateAt(float hour)
+    {
+        sky.SetHourOfTheDay(hour);
+        table.Update();
+        return callback.TakeLog();
+    }
+
+    float4 Stamp(int buffer) const { return &callback.buffers[buffer].inscatter.back() - 3; }
+
+    GridSky sky;
+    RecordingCallback callback;
+    InterpolatedFadeTable table{&sky, &callback, 8, 4, 4, 30};
+    std::string firstLog;
+};
+
+TEST_F(FadeTable, FillsTheThirdKeyframeInStepWithTheDay)
+{
+    EXPECT_EQ(firstLog, "fade=4x4x1 sky=8 " + Rebuild);
+    EXPECT_EQ(UpdateAt(0.75f), "S02:0+2 F02:0+4 ");
+    EXPECT_EQ(UpdateAt(1), "F02:4+1 ");
+    EXPECT_EQ(UpdateAt(1), "");
+    EXPECT_EQ(UpdateAt(3.75f), "S02:2+6 F02:5+11 cycle ");
+    EXPECT_EQ(table.GetInterpolation(), 0.25f);
+    EXPECT_EQ(UpdateAt(4.5f), "S02:0+4 F02:0+8 ");
+}
+
+TEST_F(FadeTable, TwoKeyframesOnlyRotateButMoreOrAStepBackRebuild)
+{
+    const std::string finish = "S02:0+8 F02:0+16 ";
+    EXPECT_EQ(UpdateAt(7), finish + "cycle cycle ");
+    EXPECT_EQ(Stamp(0).y, 6);
+    EXPECT_EQ(Stamp(1).y, 0) << "an old keyframe stands in";
+
+    EXPECT_EQ(UpdateAt(16), finish + Rebuild);
+    EXPECT_EQ(Stamp(0).y, 15);
+    EXPECT_EQ(UpdateAt(1), finish + Rebuild);
+    EXPECT_EQ(Stamp(2).y, 6);
+    EXPECT_NEAR(table.GetInterpolation(), 1 / 3.0f, 1e-6f);
+}
+
+TEST_F(FadeTable, RebuildsForWhatChangesTheTables)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void()> change;
+        bool rebuilds;
+    } cases[] = {
+        {"distance", [&] { table.SetMaxDistanceKm(5); }, true},
+        {"distance, clamped to the same", [&] { table.SetMaxDistanceKm(10); }, false},
+        {"earth test", [&] { table.SetEarthTest(true); }, true},
+        {"atmosphere", [&] { sky.SetMieEccentricity(0.1f); }, true},
+        {"reset", [&] { table.Reset(); }, true},
+        {"new sky", [&] { table.ChangedSkyInterface(); }, true},
+        {"initialiser", [&] { table.InitHaze(2); }, true},
+        {"callback", [&] { table.SetCallback(nullptr), table.SetCallback(&callback); }, true},
+        {"same callback", [&] { table.SetCallback(&callback); }, false},
+        {"state", [&] { table.SetHaze(3), table.SetAltitudeKM(9), table.SetStepsPerDay(9), table.SetUseTbb(true); },
+         false},
+    };
+    for (const auto& c : cases)
+    {
+        c.change();
+        EXPECT_EQ(UpdateAt(0), c.rebuilds ? Rebuild : "") << c.name;
+    }
+
+    std::ostringstream stream;
+    table.StreamOutAutoPropertiesDefinition(stream);
+    table.StreamOutAutoPropertiesState(stream);
+    EXPECT_EQ(stream.str(), Bytes(8u, 4u, 4u, 10.0f, true, true, 9.0f, 9.0f, 3.0f));
+}
+
+TEST_F(FadeTable, SendsNoTableOfAnOldSize)
+{
+    table.SetCallback(nullptr);
+    table.SetTableWidth(64);
+    table.SetSkySize(64);
+    table.SetCallback(&callback);
+    EXPECT_EQ(callback.TakeLog(), "fade=64x4x1 sky=64 ");
+}
+
+TEST_F(FadeTable, HazeAndAltitudeArriveWithTheNextKeyframes)
+{
+    table.SetHaze(4.5f);
+    table.SetAltitudeKM(2);
+    UpdateAt(2);
+    EXPECT_EQ(sky.GetHaze(), 0.5f);
+    UpdateAt(3.75f);
+    EXPECT_EQ(sky.GetHaze(), 1.5f);
+    UpdateAt(6);
+    EXPECT_EQ(sky.GetHaze(), 4.5f);
+    EXPECT_TRUE(IsNear(Stamp(1), {0.5f, 6, 0.5f, 0}));
+    EXPECT_TRUE(IsNear(Stamp(2), {2, 9, 4.5f, 0}));
+}
+
+TEST_F(FadeTable, LookupsBlendTwoKeyframes)
+{
+    UpdateAt(4);
+    const InterpolatedFadeTable copy = table;
+    UpdateAt(20);
+
+    // The rows stand at sines 1, 1/3, -1/3 and -1 but are read at 1, 1/2, 0 and -1/2; the columns likewise.
+    const float4 stamp(0.5f, 4, 0.5f, 0);
+    EXPECT_TRUE(IsNear(copy.GetIsotropicColourLossFactor(0, 15), {0.5f, -1 / 3.0f, 20, 0}));
+    EXPECT_TRUE(IsNear(copy.GetIsotropicInscatterFactor(0, 15), stamp));
+    EXPECT_TRUE(IsNear(copy.GetAmbientLight(0), stamp * 0.0596831f));
+    EXPECT_EQ(copy.GetNumKeyframes(), 8);
+    EXPECT_EQ(copy.GetAltitudeTexCoord(), 0);
+}
+
+TEST_F(FadeTable, AnyStepsPerDayLetsUpdateReturn)
+{
+    for (const float steps : {0.0f, -8.0f, INFINITY, NAN})
+    {
+        table.SetStepsPerDay(steps);
+        table.SetRecalculate();
+        EXPECT_EQ(UpdateAt(13), "") << steps;
+        EXPECT_GE(table.GetNumKeyframes(), 0) << steps;
+    }
+    for (const float steps : {1e-40f, 0.01f, 1e8f, 3e38f, 8.0f})
+    {
+        table.SetStepsPerDay(steps);
+        UpdateAt(13);
+        EXPECT_NEAR(table.GetInterpolation(), 0.5f, 0.5f) << steps;
+        EXPECT_EQ(sky.GetTimeInSeconds(), (277 * 24 + 13) * 3600) << steps;
+    }
+    EXPECT_NEAR(table.GetIsotropicInscatterFactor(0, 0).y, 13, 1e-4f);
+
+    InterpolatedFadeTable withoutSky(nullptr, nullptr, 0, -1, 1, 0);
+    withoutSky.Update();
+    withoutSky.Reset();
+    EXPECT_TRUE(IsNear(withoutSky.GetAmbientLight(0), {0, 0, 0, 0}));
+}
+
+TEST(AltitudeFadeTable, TwoDaysBlockByBlockGiveTheTexelsOfAFullRebuild)
+{
+    Sky sky;
+    sky.SetLookupTableSize(32);
+    sky.SetDayOfTheYear(267); // moonlit nights, so that a wrong date would show
+    sky.SetHourOfTheDay(12.125f);
+    RecordingCallback blocks, whole;
+    AltitudeFadeTable table(&sky, &blocks, 8, 6, 4, 200);
+    table.SetNumAltitudes(3);
+    table.Update();
+
+    int rebuilds = 0;
+    for (int step = 0; step < 48 * 16; ++step)
+    {
+        blocks.TakeLog();
+        sky.TimeStep(225);
+        table.Update();
+        const std::string log = blocks.TakeLog();
+        rebuilds += log.find("sky=") != std::string::npos;
+        if (log.find("cycle") == std::string::npos)
+            continue;
+
+        Sky sameSky = sky;
+        AltitudeFadeTable rebuilt(&sameSky, &whole, 8, 6, 4, 200);
+        rebuilt.SetNumAltitudes(3);
+        rebuilt.Update();
+        ASSERT_TRUE(blocks.buffers[0] == whole.buffers[0] && blocks.buffers[1] == whole.buffers[1])
+            << "hour " << sky.GetHourOfTheDay();
+    }
+    EXPECT_EQ(rebuilds, 2) << "one at each midnight";
+    EXPECT_EQ(sky.GetDayOfTheYear(), 269);
+    EXPECT_NEAR(sky.GetHourOfTheDay(), 12.125f, 1e-3f);
+}
+
+TEST(AltitudeFadeTable, SendsEveryLayer)
+{
+    StampingSky sky;
+    sky.SetHourOfTheDay(0);
+    RecordingCallback callback;
+    AltitudeFadeTable table(&sky, nullptr, 8, 4, 4, 30);
+    table.SetStepsPerDay(8);
+    table.Update();
+    table.SetNumAltitudes(2);
+    table.SetCallback(&callback);
+    const std::string sizes = "fade=4x4x2 sky=8 ";
+    EXPECT_EQ(callback.TakeLog(), sizes);
+
+    const std::string everything =
+        sizes +
+        "F00:0+16 S00:0+8 F01:0+16 S01:0+8 F02:0+16 S02:0+8 F10:0+16 S10:0+8 F11:0+16 S11:0+8 F12:0+16 S12:0+8 ";
+    table.Update();
+    EXPECT_EQ(callback.TakeLog(), everything);
+    table.SetCallback(nullptr);
+    table.SetCallback(&callback);
+    EXPECT_EQ(callback.TakeLog(), everything);
+
+    sky.SetHourOfTheDay(1.5f);
+    table.Update();
+    EXPECT_EQ(callback.TakeLog(), "S02:0+4 S12:0+4 F02:0+8 F12:0+8 ");
+
+    table.SetCallback(nullptr);
+    table.SetRecalculate();
+    table.SetCallback(&callback);
+    EXPECT_EQ(callback.TakeLog(), sizes);
+}
+
+TEST(AltitudeFadeTable, LookupsBlendTheLayersAroundTheAltitude)
+{
+    GridSky sky;
+    AltitudeFadeTable table(&sky, nullptr, 4, 4, 4, 30);
+    table.Update();
+    const struct
+    {
+        float km;
+        int layer;
+        float share;
+    } cases[] = {{0, 0, 0}, {1, 1, 0.17708f}, {32, 6, 1}, {90, 6, 1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.km);
+        table.SetAltitudeKM(c.km);
+        EXPECT_EQ(table.GetAltitudeIndex(), c.layer);
+        EXPECT_NEAR(table.GetAltitudeInterpolation(), c.share, 1e-5f);
+        EXPECT_NEAR(table.GetAltitudeTexCoord(), (c.layer + c.share) / 7, 1e-5f);
+        EXPECT_FLOAT_EQ(table.GetIsotropicColourLossFactor(0, 5).x, std::min(c.km, 32.0f));
+        EXPECT_TRUE(IsNear(table.GetIsotropicInscatterFactor(0, 5), {std::min(c.km, 32.0f), 12, 0.5f, 0}));
+        EXPECT_FLOAT_EQ(table.GetAmbientLight(20).x, 20 * 0.0596831f);
+    }
+}
+
+TEST(AltitudeFadeTable, NewLayersTakeOverTheRange)
+{
+    GridSky sky;
+    AltitudeFadeTable table(&sky, nullptr, 4, 4, 4, 30);
+    table.SetAltitude(0, 5);
+    table.SetAltitude(8, 99);
+    table.SetNumAltitudes(4);
+    EXPECT_TRUE(IsNear({table.GetAltitude(0), table.GetAltitude(1), table.GetAltitude(2), table.GetAltitude(3)},
+                       {5, 8, 17, 32}));
+
+    for (const unsigned count : {1u, 0u})
+    {
+        table.SetNumAltitudes(count);
+        table.SetAltitudeKM(3.0f + count);
+        table.Update();
+        EXPECT_EQ(table.GetAltitudeTexCoord(), 0);
+        EXPECT_TRUE(IsNear(table.GetIsotropicColourLossFactor(0, 30), float4(0, -1 / 3.0f, 30, 0) * count));
+    }
+    table.SetNumAltitudes(2);
+    EXPECT_EQ(table.GetAltitude(1), 20);
+}
+
+} // namespace
