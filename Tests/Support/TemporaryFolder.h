@@ -26,4 +26,22 @@ private:
     std::filesystem::path m_path;
 };
 
+/// A temporary folder that is the working directory while it lives.
+class WorkingFolder : public TemporaryFolder
+{
+public:
+    WorkingFolder() { std::filesystem::current_path(GetPath()); }
+    ~WorkingFolder() { std::filesystem::current_path(m_home); }
+
+    /// Copies a file here from the earlier working directory.
+    void Fetch(const std::filesystem::path& from, const std::filesystem::path& to) const
+    {
+        std::filesystem::create_directories((GetPath() / to).parent_path());
+        std::filesystem::copy_file(m_home / from, GetPath() / to);
+    }
+
+private:
+    std::filesystem::path m_home = std::filesystem::current_path();
+};
+
 } // namespace test

@@ -46,6 +46,10 @@ HRESULT ScreenQuad::Copy(int width, int height, IDirect3DTexture9* texture) cons
     // Pre-transformed vertices ignore the transforms, so those stay as they are: later draws read the camera from them.
     Bind();
     m_device->SetTexture(0, texture);
+    m_device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+    m_device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+    m_device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+    m_device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
     const HRESULT result =
         m_device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, MakeFan(width, height).data(), sizeof(Vertex));
     m_device->SetTexture(0, nullptr);

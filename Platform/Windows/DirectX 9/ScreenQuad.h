@@ -22,7 +22,7 @@ public:
     /// Draws with the effect's current technique and parameters.
     HRESULT Draw(int width, int height, ID3DXEffect* effect) const;
 
-    /// Draws the texture without a shader, in the device's present states.
+    /// Draws the texture without a shader, filtered and clamped, in the device's present render states.
     HRESULT Copy(int width, int height, IDirect3DTexture9* texture) const;
 
 private:

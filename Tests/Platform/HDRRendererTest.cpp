@@ -1,0 +1,125 @@
+#include "Platform/Windows/DirectX 9/CreateDX9Effect.h"
+#include "Platform/Windows/DirectX 9/OrvelHDRRenderer.h"
+#include "Tests/Platform/Stage.h"
+#include "Tests/Support/CapturedOutput.h"
+#include "Tests/Support/TemporaryFolder.h"
+
+#include <gmock/gmock.h>
+
+#include <fstream>
+
+using namespace orvel::dx9;
+using test::HasColour;
+
+namespace
+{
+
+constexpr D3DCOLOR Orange = 0xFFFF8000;
+constexpr orvel::sky::float4 MappedOrange(1, 0.73104f, 0, 0); // (128 / 255) ^ (1 / 2.2)
+
+class HDRRenderer : public testing::Test
+{
+protected:
+    /// @return the result of FinishRender
+    HRESULT DrawFrame(D3DCOLOR colour)
+    {
+        hdr.StartRender();
+        hdr.ApplyAtmospherics();
+        stage.Clear(colour);
+        return hdr.FinishRender();
+    }
+
+    test::Stage stage{16, 12};
+    OrvelHDRRenderer hdr{16, 12};
+    test::CapturedOutput errors{std::cerr};
+};
+
+} // namespace
+
+TEST_F(HDRRenderer, ToneMapsTheFrameOntoTheWholeOfTheEarlierTarget)
+{
+    // The picture's alpha of 0 would fail this test.
+    stage->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+    stage->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+    stage->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
+    ASSERT_EQ(hdr.RestoreDeviceObjects(stage), S_OK);
+    ASSERT_EQ(DrawFrame(Orange), S_OK);
+
+    EXPECT_TRUE(stage.IsBound());
+    for (const standin::Pixel& pixel : stage.ReadTarget().pixels)
+        ASSERT_TRUE(HasColour(pixel, MappedOrange, 1e-4f));
+    for (const auto state : {D3DRS_ZENABLE, D3DRS_ZWRITEENABLE, D3DRS_ALPHATESTENABLE})
+        EXPECT_TRUE(stage.GetRenderState(state)) << state;
+    EXPECT_EQ(stage.GetRenderState(D3DRS_ZFUNC), D3DCMP_LESSEQUAL);
+}
+
+TEST_F(HDRRenderer, StartsEachFrameFromBlackWithOrWithoutADepthBuffer)
+{
+    ASSERT_EQ(hdr.RestoreDeviceObjects(stage), S_OK);
+    for (int round = 0; round < 2; ++round)
+    {
+        DrawFrame(Orange);
+        hdr.StartRender();
+        EXPECT_TRUE(HasColour(stage.ReadTarget().At(3, 3), {0, 0, 0, 1}, 0)) << round;
+        hdr.FinishRender();
+        stage->SetDepthStencilSurface(nullptr);
+    }
+}
+
+TEST_F(HDRRenderer, GivesTheTargetBackWhenToneMappingFails)
+{
+    // An effect file without the parameters loads, but the frame cannot be finished with it.
+    const test::TemporaryFolder folder;
+    SetShaderPath(folder.GetPath().c_str());
+    std::ofstream(folder.GetPath() / "gamma.fx") << R"(
+        float4 PS() : COLOR { return float4(0, 0, 0, 0); }
+        technique orvel_tonemap { pass p { PixelShader = compile ps_2_0 PS(); } })";
+    ASSERT_EQ(hdr.RestoreDeviceObjects(stage), S_OK);
+
+    EXPECT_TRUE(FAILED(DrawFrame(Orange)));
+    EXPECT_THAT(errors.GetText(), testing::HasSubstr("OrvelHDRRenderer.cpp line "));
+    EXPECT_TRUE(stage.IsBound());
+    hdr.InvalidateDeviceObjects();
+    EXPECT_EQ(stage.Reset(), S_OK);
+}
+
+TEST_F(HDRRenderer, LetsGoOfTheTargetWhenTheDeviceIsLostInsideAFrame)
+{
+    ASSERT_EQ(hdr.RestoreDeviceObjects(stage), S_OK);
+    hdr.StartRender();
+    hdr.InvalidateDeviceObjects();
+    ASSERT_EQ(stage.Reset(), S_OK);
+    EXPECT_EQ(hdr.FinishRender(), S_OK);
+
+    ASSERT_EQ(hdr.RestoreDeviceObjects(stage), S_OK);
+    DrawFrame(Orange);
+    EXPECT_TRUE(HasColour(stage.ReadTarget().At(3, 3), MappedOrange, 1e-4f));
+}
+
+TEST_F(HDRRenderer, LeavesTheTargetAloneAfterARestoreThatFailed)
+{
+    std::vector<standin::Faults> cases(5);
+    cases[0].refusedFormats = {D3DFMT_A32B32G32R32F};
+    cases[1].failingKinds = {standin::ObjectKind::Effect};
+    cases[2].failingKinds = {standin::ObjectKind::VertexDeclaration};
+    cases[3].failingCreationOf[standin::ObjectKind::Texture] = 2;
+    cases[4].failingDisplayMode = true;
+
+    const int objects = stage.Control().CountLiveObjects();
+    for (const standin::Faults& faults : cases)
+    {
+        stage.Faults() = faults;
+        EXPECT_TRUE(FAILED(hdr.RestoreDeviceObjects(stage)));
+        EXPECT_EQ(DrawFrame(Orange), S_OK);
+        EXPECT_TRUE(HasColour(stage.ReadTarget().At(3, 3), {1, 128 / 255.0f, 0, 1}, 1e-6f));
+        hdr.InvalidateDeviceObjects();
+        EXPECT_EQ(stage.Control().CountLiveObjects(), objects);
+    }
+}
+
+TEST_F(HDRRenderer, HasNoSurfaceForANullTexture)
+{
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(OrvelHDRRenderer::GetRenderTargetSurface(nullptr), nullptr);
+    EXPECT_THAT(testing::internal::GetCapturedStderr(), testing::HasSubstr("RenderTarget from NULL texture!"));
+}
