@@ -19,9 +19,9 @@ IDirect3DTexture9* ImageLoan::Name(int image, const HostFunctions& host)
 
 void LentImages::Renew(const HostFunctions& host)
 {
-    for (ImageLoan* loan : {&rain, &cirrus, &sun})
+    for (ImageLoan* loan : {&rainImage, &cirrusImage, &sunImage})
         loan->Renew(host);
-    for (auto& [planet, loan] : planets)
+    for (auto& [planet, loan] : planetImages)
         loan.Renew(host);
 }
 
@@ -34,10 +34,10 @@ void LentImages::HandTo(OrvelWeatherRenderer& weather, const HostFunctions& host
     };
 
     constexpr float keepSize = -1;
-    weather.GetPrecipitationRenderer()->SetRainTexture(textureOf(rain));
-    weather.Get2DCloudRenderer()->SetImageTexture(textureOf(cirrus));
-    weather.GetSkyRenderer()->SetSunTexture(textureOf(sun), keepSize);
-    for (const auto& [planet, loan] : planets)
+    weather.GetPrecipitationRenderer()->SetRainTexture(textureOf(rainImage));
+    weather.Get2DCloudRenderer()->SetImageTexture(textureOf(cirrusImage));
+    weather.GetSkyRenderer()->SetSunTexture(textureOf(sunImage), keepSize);
+    for (const auto& [planet, loan] : planetImages)
         if (loan.GetImageInUse() >= 0)
             weather.GetSkyRenderer()->SetPlanetTexture(planet, textureOf(loan));
 }

@@ -36,10 +36,10 @@ struct LentImages
     /// An image that is gone is withdrawn until it is back. So is `target`: a texture cannot be drawn into itself.
     void HandTo(OrvelWeatherRenderer& weather, const HostFunctions& host, const IDirect3DTexture9* target) const;
 
-    ImageLoan rain;
-    ImageLoan cirrus;
-    ImageLoan sun;
-    std::map<int, ImageLoan> planets;
+    ImageLoan rainImage;
+    ImageLoan cirrusImage;
+    ImageLoan sunImage;
+    std::map<int, ImageLoan> planetImages;
 };
 
 } // namespace orvel::plugin

@@ -21,7 +21,7 @@ void VXSetSunImage(int image, float angularRadius)
 {
     if (!state.Accepts(angularRadius))
         return;
-    if (IDirect3DTexture9* texture = state.images.sun.Name(image, state.host))
+    if (IDirect3DTexture9* texture = state.images.sunImage.Name(image, state.host))
         SkyRenderer().SetSunTexture(texture, angularRadius);
 }
 
@@ -49,7 +49,7 @@ void VXSetPlanetImage(int planet, int image, float angularRadius, int lighting)
 {
     if (!state.Accepts(angularRadius))
         return;
-    IDirect3DTexture9* texture = state.images.planets[planet].Name(image, state.host);
+    IDirect3DTexture9* texture = state.images.planetImages[planet].Name(image, state.host);
     if (!texture)
         return;
 

@@ -41,7 +41,7 @@ void VXSetRainImage(int image)
 {
     if (!state.Accepts())
         return;
-    if (IDirect3DTexture9* texture = state.images.rain.Name(image, state.host))
+    if (IDirect3DTexture9* texture = state.images.rainImage.Name(image, state.host))
         state.weatherRenderer->GetPrecipitationRenderer()->SetRainTexture(texture);
 }
 
@@ -57,6 +57,6 @@ void VXSetCirrusImage(int image)
 {
     if (!state.Accepts())
         return;
-    if (IDirect3DTexture9* texture = state.images.cirrus.Name(image, state.host))
+    if (IDirect3DTexture9* texture = state.images.cirrusImage.Name(image, state.host))
         state.weatherRenderer->Get2DCloudRenderer()->SetImageTexture(texture);
 }

@@ -116,7 +116,7 @@ TEST_F(Commands, AFloatThatIsNotFiniteVoidsItsCommand)
                           Clouds().GetWindHeadingDegrees(), Clouds().GetCloudInterface()->GetCloudBaseZ(),
                           Xyz(Sky().GetSkyInterface()->GetSunIrradiance()), Xyz(Sky().GetDirectionToLight()),
                           Xyz(Sky().GetSiderealSkyInterface()->GetRayleigh()), Weather().GetExposure(),
-                          state.GetSkyHour(), state.images.sun.GetImageInUse(), Sky().GetPlanet(1));
+                          state.GetSkyHour(), state.images.sunImage.GetImageInUse(), Sky().GetPlanet(1));
     };
     Run("host read 1, Rain.jpg");
     const auto before = settings();
