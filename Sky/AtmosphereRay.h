@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Sky/Lanes.h"
 #include "Sky/SkyMath.h"
 
 namespace orvel::sky
@@ -16,11 +17,15 @@ public:
     {
     }
 
-    float AltitudeAt(float distance) const
+    /// @param distance  a float, or the Lanes of four
+    template <class Number>
+    Number AltitudeAt(Number distance) const
     {
-        const float up = m_startRadius + distance * m_sine;
-        const float across = distance * m_cosine;
-        return std::sqrt(up * up + across * across) - m_planetRadius;
+        using sky::sqrt;
+        using std::sqrt;
+        const Number up = m_startRadius + distance * m_sine;
+        const Number across = distance * m_cosine;
+        return sqrt(up * up + across * across) - m_planetRadius;
     }
 
     /// Where the ray last leaves the air below an altitude; 0 if it starts above and never gets there.

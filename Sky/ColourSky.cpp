@@ -12,7 +12,7 @@ constexpr unsigned TableSize = 512;
 constexpr int SamplesPerRay = 6;
 constexpr float AirScaleHeightKm = 32;
 
-constexpr float4 Uniform(float value)
+constexpr float4 Grey(float value)
 {
     return {value, value, value, value};
 }
@@ -98,7 +98,7 @@ float ColourSky::GetAirOverhead(float altitudeKm) const
 float4 ColourSky::ColourToScatteringCoefficients(float4 colour, float opticalLength) const
 {
     if (opticalLength <= 0)
-        return Uniform(0);
+        return Grey(0);
 
     const auto unscattered = [](float light, float sun) { return sun != 0 ? 1 - std::min(light, sun) / sun : 1; };
     const float4& sun = SunIrradiance;
@@ -111,12 +111,12 @@ float4 ColourSky::GetFiniteCoefficients(const float4& colour, float opticalLengt
 {
     // As opaque as infinity, but a weight or a distance of 0 still cancels it.
     constexpr float OpaquePerKm = 1e30f;
-    return float4::Min(ColourToScatteringCoefficients(colour, opticalLength), Uniform(OpaquePerKm));
+    return float4::Min(ColourToScatteringCoefficients(colour, opticalLength), Grey(OpaquePerKm));
 }
 
 float4 ColourSky::GetCoefficients(float altitudeKm, float elevation, float, bool, int) const
 {
-    constexpr float4 Faintest = Uniform(0.0001f); // even a black sky scatters this much
+    constexpr float4 Faintest = Grey(0.0001f); // even a black sky scatters this much
     constexpr float HazeOfFullColour = 50;
 
     float levelAir, visibility, ozone, levelHaze;
@@ -142,13 +142,13 @@ float4 ColourSky::GetIsotropicInscatterFactor(float altitudeKm, float elevation,
 {
     // The viewer will multiply by the phase. Dividing by it here gives the chosen colours in the plane of the sun.
     const float phase = RayleighPhase(std::cos(elevation - ArcSine(DirectionToSun.z)));
-    const float4 scattered = Uniform(1) - GetTransmittance(altitudeKm, elevation, distanceKm);
+    const float4 scattered = Grey(1) - GetTransmittance(altitudeKm, elevation, distanceKm);
     return WithW(scattered * SunIrradiance / phase, Haze);
 }
 
 float4 ColourSky::GetInscatterAngularMultiplier(float cosine, float, float altitudeKm) const
 {
-    constexpr float4 NegligiblePerKm = Uniform(0.000001f);
+    constexpr float4 NegligiblePerKm = Grey(0.000001f);
     const float4 zenith = GetFiniteCoefficients(Zenith, GetAirOverhead(altitudeKm));
     return zenith * RayleighPhase(cosine) / (zenith + NegligiblePerKm);
 }

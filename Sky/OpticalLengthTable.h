@@ -20,6 +20,9 @@ public:
     /// @param visibility  the part of the sun's disc that would be above the horizon at this elevation
     void Lookup(float elevation, float height, float& air, float& visibility, float& ozone, float& haze) const;
 
+    /// The air, visibility, haze and ozone at one elevation, for each height of the table.
+    std::vector<float4> GetColumn(float elevation) const;
+
 private:
     Texture2D4 m_table;
 };

@@ -230,18 +230,28 @@ void Sky::MakeDensityLookupTable() const
     m_densityTableValid = true;
 }
 
-void Sky::Lookup(float elevation, float altitudeKm, float& air, float& visibility, float& ozone, float& haze) const
+const OpticalLengthTable& Sky::GetSkyTable() const
 {
     if (AutoUpdateTables || m_skyTable.IsEmpty())
         MakeSkyLookupTable();
-    m_skyTable.Lookup(elevation, altitudeKm / AtmosphereThickness, air, visibility, ozone, haze);
+    return m_skyTable;
+}
+
+const Texture1D4& Sky::GetDensityTable() const
+{
+    if (AutoUpdateTables || !m_densityTable.GetDataPointer())
+        MakeDensityLookupTable();
+    return m_densityTable;
+}
+
+void Sky::Lookup(float elevation, float altitudeKm, float& air, float& visibility, float& ozone, float& haze) const
+{
+    GetSkyTable().Lookup(elevation, altitudeKm / AtmosphereThickness, air, visibility, ozone, haze);
 }
 
 void Sky::LookupDensities(float altitudeKm, float& density, float& ozone, float& haze) const
 {
-    if (AutoUpdateTables || !m_densityTable.GetDataPointer())
-        MakeDensityLookupTable();
-    const float4 entry = m_densityTable.Get(Saturate(altitudeKm / AtmosphereThickness));
+    const float4 entry = GetDensityTable().Get(Saturate(altitudeKm / AtmosphereThickness));
     density = entry.x;
     ozone = entry.y;
     haze = entry.z;

@@ -7,6 +7,7 @@
 #include "Sky/SiderealSkyInterface.h"
 #include "Sky/Texture1D4.h"
 
+#include <typeinfo>
 #include <vector>
 
 namespace orvel::sky
@@ -227,6 +228,8 @@ protected:
     float4 GetMoonlightColour(const float4& position) const;
 
 private:
+    friend class SkyMarch;
+
     /// One sample of a march along a ray.
     struct Step
     {
@@ -234,12 +237,15 @@ private:
         float length;   ///< of the stretch that it stands for
     };
 
-    /// Calls `visit(altitudeKm, lengthKm)` for each sample, from the far end to the viewer.
-    template <class Visit>
-    void March(float altitudeKm, float elevation, float distanceKm, int steps, const Visit& visit) const;
+    /// Whether it is certain that no derived class has replaced the queries of light, so that a march may bypass them.
+    virtual bool HasOwnLight() const { return typeid(*this) == typeid(Sky); }
 
-    /// The optical depth of the given amounts of air, haze and ozone, per channel.
-    float4 GetExtinction(float air, float haze, float ozone) const;
+    const OpticalLengthTable& GetSkyTable() const;
+    const Texture1D4& GetDensityTable() const;
+
+    /// Of the given optical lengths, per channel.
+    float4 GetOpticalDepth(float air, float haze, float ozone) const;
+    float4 GetMoonIrradiance() const;
     float4 GetTransmittanceToSpace(float elevation, float altitudeKm) const;
 
     /// @param hours  from the start of the present day

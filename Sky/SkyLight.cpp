@@ -1,23 +1,12 @@
-// What the physical sky does to light: single scattering, marched along the view ray.
-#include "Sky/AtmosphereRay.h"
+// The light of the physical sky: the phase functions, sunlight and moonlight, and the queries along a ray.
 #include "Sky/Sky.h"
+#include "Sky/SkyMarch.h"
 
 namespace orvel::sky
 {
 
 namespace
 {
-
-/// A ray fades out over this depth below the ground, which softens the horizon.
-constexpr float GroundFadeDepthKm = 1;
-
-/// Light that reaches all air at all times, in watts per square metre. It keeps the night from being black.
-constexpr float4 NightGlow = {0.01f, 0.01f, 0.01f, 0};
-
-constexpr float MoonAlbedo = 0.12f;
-
-/// The share of the light reflected by the moon that reaches the planet.
-constexpr float MoonlightDilution = 0.000019038589f;
 
 float ElevationOf(const float4& way)
 {
@@ -44,7 +33,7 @@ float4 Sky::GetInscatterAngularMultiplier(float cosine, float mieFraction, float
     return {mean(weighted.x, weights.x), mean(weighted.y, weights.y), mean(weighted.z, weights.z), weighted.w};
 }
 
-float4 Sky::GetExtinction(float air, float haze, float ozone) const
+float4 Sky::GetOpticalDepth(float air, float haze, float ozone) const
 {
     return m_scaledRayleigh * air + Haze * Mie * haze + Ozone * ozone;
 }
@@ -53,7 +42,7 @@ float4 Sky::GetTransmittanceToSpace(float elevation, float altitudeKm) const
 {
     float air, visibility, ozone, haze;
     Lookup(elevation, altitudeKm, air, visibility, ozone, haze);
-    return WithW(visibility * exp(-GetExtinction(air, haze, ozone)), visibility);
+    return WithW(visibility * exp(-GetOpticalDepth(air, haze, ozone)), visibility);
 }
 
 float4 Sky::GetSunlightFactor(const float4& position, const float4& direction) const
@@ -85,9 +74,16 @@ float4 Sky::GetSunlightColour(float altitudeKm) const
     return GetSunlightFactor(altitudeKm) * SunIrradiance;
 }
 
+float4 Sky::GetMoonIrradiance() const
+{
+    constexpr float Albedo = 0.12f;
+    constexpr float Dilution = 0.000019038589f; // the share of the reflected light that reaches the planet
+    return SunIrradiance * Albedo * Dilution;
+}
+
 float4 Sky::GetMoonlightColour(const float4& position) const
 {
-    return GetSunlightFactor(position, DirectionToMoon) * SunIrradiance * MoonAlbedo * MoonlightDilution;
+    return GetSunlightFactor(position, DirectionToMoon) * GetMoonIrradiance();
 }
 
 float4 Sky::GetLocalIrradiance(float altitudeKm) const
@@ -96,69 +92,20 @@ float4 Sky::GetLocalIrradiance(float altitudeKm) const
     return m_useMoonlight ? GetMoonlightColour(position) : GetSunlightColour(position);
 }
 
-template <class Visit>
-void Sky::March(float altitudeKm, float elevation, float distanceKm, int steps, const Visit& visit) const
-{
-    const AtmosphereRay ray(PlanetRadius, altitudeKm, elevation);
-    const float pathKm = std::min(PositivePart(distanceKm), ray.DistanceToExit(AtmosphereThickness));
-    if (steps == 0)
-    {
-        for (const Step& step : m_steps)
-            visit(ray.AltitudeAt(step.position * pathKm), step.length * pathKm);
-    }
-    for (int i = steps; i > 0; --i)
-    {
-        const auto count = static_cast<float>(steps);
-        visit(ray.AltitudeAt((static_cast<float>(i) - 0.5f) * pathKm / count), pathKm / count);
-    }
-}
-
 float4 Sky::GetIsotropicColourLossFactor(float altitudeKm, float elevation, float distanceKm, bool earthTest,
                                          int steps) const
 {
-    float4 loss(1, 1, 1, 1);
-    March(altitudeKm, elevation, distanceKm, steps,
-          [&](float sampleKm, float lengthKm)
-          {
-              float air, ozone, haze;
-              LookupDensities(sampleKm, air, ozone, haze);
-              loss *= WithW(exp(-lengthKm * GetExtinction(air, haze, ozone)), 1);
-              if (earthTest)
-                  loss *= Saturate(1 + sampleKm / GroundFadeDepthKm);
-          });
+    float4 loss;
+    SkyMarch(*this, earthTest, steps).GetLoss({altitudeKm, elevation, &distanceKm, 1}, &loss);
     return loss;
 }
 
 float4 Sky::GetIsotropicInscatterFactor(float altitudeKm, float elevation, float distanceKm, bool earthTest,
                                         int steps) const
 {
-    if (earthTest && elevation < 0)
-    {
-        const float toEarth = GetDistanceToEarth(elevation, altitudeKm);
-        if (toEarth >= 0)
-            distanceKm = std::min(distanceKm, toEarth);
-    }
-
-    float4 inscatter(0, 0, 0, 0);
-    float airWeight = 0;
-    float hazeWeight = 0;
-    float fartherKm = BeyondTheAirKm;
-    March(altitudeKm, elevation, distanceKm, steps,
-          [&](float sampleKm, float lengthKm)
-          {
-              float air, ozone, haze;
-              LookupDensities(sampleKm, air, ozone, haze);
-              const float4 light =
-                  (GetLocalIrradiance(sampleKm) + NightGlow) * (1 - GetOvercastAtAltitudeRange(sampleKm, fartherKm));
-              airWeight += air * air * lengthKm;
-              hazeWeight += haze * light.w * lengthKm;
-
-              const float4 scattering = m_scaledRayleigh * air + Mie * haze;
-              const float4 scattered = float4(1, 1, 1, 1) - exp(-lengthKm * scattering);
-              inscatter = inscatter * exp(-lengthKm * (scattering + Ozone * ozone)) + light * scattered;
-              fartherKm = sampleKm;
-          });
-    return WithW(inscatter, Saturate(airWeight != 0 ? hazeWeight / airWeight : hazeWeight));
+    float4 inscatter;
+    SkyMarch(*this, earthTest, steps).GetInscatter({altitudeKm, elevation, &distanceKm, 1}, &inscatter);
+    return inscatter;
 }
 
 float4 Sky::GetIsotropicInscatter(float altitudeKm, float elevation, float distanceKm, bool earthTest, int steps) const

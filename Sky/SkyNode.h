@@ -42,6 +42,9 @@ public:
     std::istream& StreamIn(std::istream& stream);
     using Node::StateStreamIn;
     using Node::StateStreamOut;
+
+private:
+    bool HasOwnLight() const override { return typeid(*this) == typeid(SkyNode); }
 };
 
 } // namespace orvel::sky

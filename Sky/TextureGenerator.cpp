@@ -2,10 +2,11 @@
 
 #include "Sky/FloatBits.h"
 #include "Sky/Sky.h"
-#include "Sky/SkyMath.h"
+#include "Sky/SkyMarch.h"
 #include "Sky/TexelWriter.h"
 
 #include <limits>
+#include <optional>
 
 namespace orvel::sky::TextureGenerator
 {
@@ -41,22 +42,71 @@ float4 Brighten(const float4& colour, float brightness)
     return WithW(colour * brightness, colour.w);
 }
 
-float4 InscatterToSpace(const SkyInterface& sky, float elevationSine, float altitudeKm, float altitudeSlopeKm,
-                        bool earthTest)
+/// Answers a whole row of a table at a time: by one march if the sky allows it, and otherwise query by query.
+class RayQuery
 {
-    return sky.GetIsotropicInscatterFactor(altitudeKm + altitudeSlopeKm * elevationSine, ArcSine(elevationSine),
-                                           BeyondTheAirKm, earthTest, 0);
-}
-
-/// Writes `evaluate(elevation, distanceKm)` to a range of a loss or inscatter table.
-template <class Evaluate>
-void FillFadeTable(const TexelWriter& writer, unsigned height, unsigned width, float maxDistanceKm, Range range,
-                   const Evaluate& evaluate)
-{
-    for (unsigned i = range.begin; i < range.end; ++i)
+public:
+    enum Quantity
     {
-        const float elevation = ArcSine(ElevationSineOfRow(i / width, height));
-        writer.Write(i, evaluate(elevation, StepShare(i % width, width) * maxDistanceKm));
+        Loss,
+        Inscatter
+    };
+
+    RayQuery(const SkyInterface& sky, Quantity quantity, bool earthTest)
+        : m_sky(sky), m_quantity(quantity), m_earthTest(earthTest)
+    {
+        if (const Sky* marched = SkyMarch::AsMarchedSky(sky))
+            m_march.emplace(*marched, earthTest, 0);
+    }
+
+    void Evaluate(const SkyMarch::Ray& ray, float4* results)
+    {
+        if (!m_march)
+            std::transform(ray.distancesKm, ray.distancesKm + ray.count, results,
+                           [&](float km) { return Ask(ray, km); });
+        else if (m_quantity == Loss)
+            m_march->GetLoss(ray, results);
+        else
+            m_march->GetInscatter(ray, results);
+    }
+
+    float4 EvaluateToSpace(float elevationSine, float altitudeKm, float altitudeSlopeKm)
+    {
+        float4 result;
+        Evaluate({altitudeKm + altitudeSlopeKm * elevationSine, ArcSine(elevationSine), &BeyondTheAirKm, 1}, &result);
+        return result;
+    }
+
+private:
+    float4 Ask(const SkyMarch::Ray& ray, float distanceKm) const
+    {
+        if (m_quantity == Loss)
+            return m_sky.GetIsotropicColourLossFactor(ray.altitudeKm, ray.elevation, distanceKm, m_earthTest, 0);
+        return m_sky.GetIsotropicInscatterFactor(ray.altitudeKm, ray.elevation, distanceKm, m_earthTest, 0);
+    }
+
+    const SkyInterface& m_sky;
+    Quantity m_quantity;
+    bool m_earthTest;
+    std::optional<SkyMarch> m_march;
+};
+
+void FillFadeTable(const TexelWriter& writer, RayQuery query, unsigned height, unsigned width, float altitudeKm,
+                   float maxDistanceKm, Range range)
+{
+    std::vector<float> distancesKm(width);
+    for (unsigned column = 0; column < width; ++column)
+        distancesKm[column] = StepShare(column, width) * maxDistanceKm;
+
+    std::vector<float4> values(width);
+    for (unsigned next = range.begin; next < range.end;)
+    {
+        const unsigned column = next % width;
+        const unsigned count = std::min(width - column, range.end - next);
+        query.Evaluate({altitudeKm, ArcSine(ElevationSineOfRow(next / width, height)), &distancesKm[column], count},
+                       values.data());
+        for (unsigned i = 0; i < count; ++i)
+            writer.Write(next++, values[i]);
     }
 }
 
@@ -107,21 +157,18 @@ bool Make1DSkyTexture(const SkyInterface* sky, unsigned size, void* target, Colo
 {
     const TexelWriter writer(target, format, texelBytes);
     const Range range(start, count, size);
+    RayQuery query(*sky, RayQuery::Inscatter, earthTest);
     for (unsigned i = range.begin; i < range.end; ++i)
-    {
-        const float4 light =
-            InscatterToSpace(*sky, ElevationSineOfRow(i, size), altitudeKm, altitudeSlopeKm, earthTest);
-        writer.Write(i, Brighten(light, brightness));
-    }
+        writer.Write(
+            i, Brighten(query.EvaluateToSpace(ElevationSineOfRow(i, size), altitudeKm, altitudeSlopeKm), brightness));
     return true;
 }
 
 bool Make2DLossTexture(const SkyInterface* sky, unsigned height, unsigned width, void* target, ColourFormat format,
                        float altitudeKm, float maxDistanceKm, unsigned start, unsigned count, unsigned texelBytes, bool)
 {
-    FillFadeTable({target, format, texelBytes}, height, width, maxDistanceKm, {start, count, height * width},
-                  [=](float elevation, float distanceKm)
-                  { return sky->GetIsotropicColourLossFactor(altitudeKm, elevation, distanceKm, false, 0); });
+    FillFadeTable({target, format, texelBytes}, {*sky, RayQuery::Loss, false}, height, width, altitudeKm, maxDistanceKm,
+                  {start, count, height * width});
     return true;
 }
 
@@ -129,9 +176,8 @@ bool Make2DInscatterTexture(const SkyInterface* sky, unsigned height, unsigned w
                             float altitudeKm, float maxDistanceKm, unsigned start, unsigned count, unsigned texelBytes,
                             bool earthTest, bool)
 {
-    FillFadeTable({target, format, texelBytes}, height, width, maxDistanceKm, {start, count, height * width},
-                  [=](float elevation, float distanceKm)
-                  { return sky->GetIsotropicInscatterFactor(altitudeKm, elevation, distanceKm, earthTest, 0); });
+    FillFadeTable({target, format, texelBytes}, {*sky, RayQuery::Inscatter, earthTest}, height, width, altitudeKm,
+                  maxDistanceKm, {start, count, height * width});
     return true;
 }
 
@@ -239,11 +285,12 @@ bool Make2DFastSky(const SkyInterface* sky, unsigned rows, unsigned rowLength, v
 {
     const TexelWriter writer(target, format, texelBytes);
     const Range range(start, count, rows * rowLength);
+    RayQuery query(*sky, RayQuery::Inscatter, true);
     float4 light(0, 0, 0, 0);
     for (unsigned i = range.begin; i < range.end; ++i)
     {
         if (i == range.begin || i % rowLength == 0)
-            light = InscatterToSpace(*sky, ElevationSineOfRow(i / rowLength, rows), altitudeKm, altitudeSlopeKm, true);
+            light = query.EvaluateToSpace(ElevationSineOfRow(i / rowLength, rows), altitudeKm, altitudeSlopeKm);
         writer.Write(i, light * brightness);
     }
     return true;
