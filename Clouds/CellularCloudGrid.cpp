@@ -30,7 +30,7 @@ unsigned RoundDownToPowerOfTwo(unsigned n)
 /// 0 is the size of a grid that was never set up.
 bool IsGridSize(std::uint32_t size, unsigned maximum)
 {
-    return size <= maximum && (size == 0 || size == RoundDownToPowerOfTwo(size));
+    return size <= maximum && (size == 0 || IsPowerOfTwo(size));
 }
 
 } // namespace
@@ -74,9 +74,12 @@ void CellularCloudGrid::MakeEmptyWords(MemoryInterface* memory)
 
 void CellularCloudGrid::SweepNoiseCache(unsigned z)
 {
-    for (unsigned y = 0; y < GridLength; ++y)
-        for (unsigned word = 0; word < m_rowStride / BitsPerWord; ++word)
-            MakeNoiseCache(z, y, word);
+    const unsigned wordsPerRow = m_rowStride / BitsPerWord;
+    const unsigned words = wordsPerRow * GridLength;
+
+    // Each word's values replace those of the one before.
+    for (unsigned word = IsNoiseCacheWatched() ? 0 : words - 1; word < words; ++word)
+        MakeNoiseCache(z, word / wordsPerRow, word % wordsPerRow);
 }
 
 void CellularCloudGrid::DeallocateMemory(MemoryInterface*)

@@ -98,6 +98,9 @@ protected:
     /// Sets or clears the bit of a cell. A cell outside the grid is ignored.
     void SetCloud(unsigned x, unsigned y, unsigned z, bool on = true);
 
+    /// Whether anyone could tell if Init made the noise cache for the last word of each layer alone.
+    virtual bool IsNoiseCacheWatched() const { return true; }
+
     bool HasCell(unsigned x, unsigned y, unsigned z) const { return x < GridWidth && y < GridLength && z < GridHeight; }
 
     math::NoiseInterface* m_noise = nullptr; ///< not owned

@@ -72,6 +72,7 @@ void CellularCloudNode::PrepareToDestroy()
 {
     Group::PrepareToDestroy();
     m_lighting = Lighting();
+    m_densityCache.Clear();
     m_noise = nullptr;
     m_timedNoise.reset();
     DeallocateMemory(GetMemory());
@@ -160,11 +161,13 @@ void CellularCloudNode::SetRecalculate(bool pending)
 {
     m_recalculationPending = pending;
     m_relightPending = m_relightPending || pending;
+    m_densityCache.Clear();
 }
 
 void CellularCloudNode::SetRelight(bool pending)
 {
     m_relightPending = pending;
+    m_densityCache.Clear();
     if (pending)
         NotifyClients(&CloudClientInterface::Relight);
 }
@@ -239,6 +242,15 @@ void CellularCloudNode::MakeNoiseCache(unsigned z, unsigned y, unsigned word)
             m_noiseCache[i] /= callback->GetHumidityMultiplier(Share(BitsPerWord * word + i, GridWidth),
                                                                Share(y, GridLength), Share(z, GridHeight)) +
                                LeastDivisor;
+}
+
+void CellularCloudNode::GetCloudLine(const CellLine& line, float* densities) const
+{
+    for (unsigned n = 0; n < line.count; ++n)
+    {
+        const auto [x, y, z] = line.GetCell(n);
+        densities[n] = GetCloud(x, y, z);
+    }
 }
 
 void CellularCloudNode::Seed(unsigned x, unsigned y, bool on)

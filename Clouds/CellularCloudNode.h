@@ -2,6 +2,7 @@
 
 #include "Clouds/CellularCloudGrid.h"
 #include "Clouds/CloudClientInterface.h"
+#include "Clouds/DensityCache.h"
 #include "Clouds/HumidityCallbackInterface.h"
 #include "Clouds/Mutex.h"
 #include "Clouds/TimedNoise3D.h"
@@ -10,7 +11,9 @@
 #include "Graph/Meta/ResourceUser.h"
 #include "Graph/Meta/SingleTracker.h"
 
+#include <optional>
 #include <tuple>
+#include <typeinfo>
 
 namespace orvel::clouds
 {
@@ -198,7 +201,24 @@ public:
     /// That of the nearest cell. East and north of the box it is 0; west and south of it, 1 and an error message.
     float GetAmbient(const math::Vector3& position) override;
 
+    /// What GetGridValues gives for `count` cells from (x, y, z) eastwards, in a fraction of the time.
+    /// @return false, with nothing read, unless the cells lie in a lit grid and no derived class can have other values
+    bool GetGridRow(unsigned x, unsigned y, unsigned z, unsigned count, float* density, float* light, float* ambient,
+                    float* secondary) const;
+
 protected:
+    /// Whole lines of cells, and caches of them, bypass the virtual functions for single cells. So they are used only
+    /// while the node has its own noise and is of exactly one of this library's classes, each of which names itself.
+    virtual const std::type_info& GetLibraryClass() const { return typeid(CellularCloudNode); }
+    bool IsUnmodified() const { return typeid(*this) == GetLibraryClass() && m_noise && m_noise == m_timedNoise.get(); }
+    bool IsNoiseCacheWatched() const override { return !IsUnmodified() || m_humidityTracker.GetTracked(); }
+
+    /// The densities of a line inside the grid of an unmodified node.
+    virtual void GetCloudLine(const CellLine& line, float* densities) const;
+
+    /// All that those densities depend on. Without it they are not cached.
+    virtual std::optional<DensityCache::Sources> GetDensitySources() const { return std::nullopt; }
+
     void NeedRegen();
     void NeedRelight();
     void NeedRender();
@@ -257,6 +277,8 @@ protected:
     float InterpGridValues(int i0, int i1, int i2, float f0, float f1, float f2, const unsigned char* grid,
                            const unsigned sizes[3]) const;
 
+    graph::meta::MemoryPtr<TimedNoise3D> m_timedNoise; ///< null before the first Generate
+
 private:
     using ByteGrid = graph::meta::MemoryVector<unsigned char>;
     using Sizes = std::array<unsigned, 3>;
@@ -307,15 +329,20 @@ private:
     Shape GetShape() const;
     bool IsShapeStale() const;
     float GetCellSize() const;
+    int GetCellAlong(unsigned axis, float position) const;
+    float GetCellCentre(unsigned axis, int cell) const;
 
     void PrepareLighting(const math::Vector3& direction);
     Pass GetAmbientPass();
     Pass GetDirectPass();
     bool MarchPass(const Pass& pass, graph::standardnodes::ShowProgressInterface* progress);
-    void MarchRays(const Pass& pass, unsigned first, unsigned end);
-    float MarchRay(const Pass& pass, unsigned i, unsigned j) const;
+    void MarchRays(const Pass& pass, unsigned first, unsigned end, float& sum);
+    template <class Locate, class Density>
+    void MarchRays(const Pass& pass, unsigned first, unsigned end, float& sum, Locate locate, Density density) const;
     void FinishLighting();
     float SampleLight(const ByteGrid& grid, const math::Vector3& position) const;
+    template <unsigned East>
+    void SampleLightRow(const CellLine& row, float* light, float* secondary) const;
     float GetAmbientOfCell(int x, int y, int z) const;
 
     static constexpr float KilometresPerMetre = 0.001f;
@@ -326,8 +353,8 @@ private:
     bool m_relightPending = true;
     Box m_box;     ///< at the last rebuild; its corners also follow the position
     Shape m_shape; ///< at the last rebuild
-    graph::meta::MemoryPtr<TimedNoise3D> m_timedNoise;
     Lighting m_lighting;
+    DensityCache m_densityCache; ///< empty unless a lighting is under way
     Mutex m_mutex;
 
     /// What GetOrigin and GetInverseScales last returned.

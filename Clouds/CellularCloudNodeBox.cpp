@@ -56,12 +56,15 @@ float CellularCloudNode::GetFractalRepeatLength() const
     return FractalPatternScale * GetCellSize();
 }
 
+int CellularCloudNode::GetCellAlong(unsigned axis, float position) const
+{
+    const float share = (position - m_box.minimum(axis)) / m_box.size(axis);
+    return math::Truncate(share * static_cast<float>(GetGridSizes()[axis]));
+}
+
 std::array<int, 3> CellularCloudNode::GetCellAt(const Vector3& position) const
 {
-    const Vector3 share = (position - m_box.minimum) / m_box.size;
-    return {math::Truncate(share.x * static_cast<float>(GridWidth)),
-            math::Truncate(share.y * static_cast<float>(GridLength)),
-            math::Truncate(share.z * static_cast<float>(GridHeight))};
+    return {GetCellAlong(0, position.x), GetCellAlong(1, position.y), GetCellAlong(2, position.z)};
 }
 
 void CellularCloudNode::GetCoordsFromPosition(const Vector3& position, unsigned& x, unsigned& y, unsigned& z) const

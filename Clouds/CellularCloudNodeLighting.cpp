@@ -37,6 +37,15 @@ unsigned char ToByte(float light)
     return static_cast<unsigned char>(255 * Saturate(light));
 }
 
+/// What one step of a ray does to the light.
+struct Medium
+{
+    float extinction;       ///< per metre of full density, of the direct light
+    float secondExtinction; ///< and of the secondary light
+    float stepLength;       ///< metres
+    float shadowFade;       ///< what is left of a shadow after a step through clear air
+};
+
 } // namespace
 
 /// One sweep of parallel rays, in the terms of DoQuicklightStep.
@@ -54,12 +63,51 @@ struct CellularCloudNode::Pass
     const unsigned* sizes;
 
     unsigned CountRays() const { return sizes[0] * sizes[1]; }
+
+    /// The bytes of a cell that this much of the direct and the secondary light reaches, and what it adds to the sum.
+    std::tuple<unsigned char, unsigned char, float> Store(float direct, float secondary) const
+    {
+        if (separate)
+            return {ToByte(direct * brightness), ToByte(secondary * brightness), direct};
+        const float mixed = std::min(1.0f, (directShare * direct + (1 - directShare) * secondary) * brightness);
+        return {ToByte(mixed), 0, mixed};
+    }
+
+    /// Fills in one ray, and returns the light in its last cell.
+    /// @param densityAt  gives the density at a step
+    template <class Density>
+    float Shade(unsigned ray, const Medium& medium, Density densityAt) const
+    {
+        const unsigned steps = sizes[2];
+        unsigned char* lightOfRay = light + ray * steps;
+        unsigned char* secondOfRay = separate ? second + ray * steps : lightOfRay;
+
+        // Up to the first cloud nothing is lost.
+        auto [lightByte, secondByte, last] = Store(1, 1);
+        float depth = 0; // density times metres behind the ray
+        for (unsigned t = 0; t < steps; ++t)
+        {
+            const float density = densityAt(t);
+            if (depth != 0)
+            {
+                if (density == 0)
+                    depth *= medium.shadowFade;
+                std::tie(lightByte, secondByte, last) =
+                    Store(std::exp(-medium.extinction * depth), std::exp(-medium.secondExtinction * depth));
+            }
+            secondOfRay[t] = secondByte;
+            lightOfRay[t] = lightByte;
+            depth += density * medium.stepLength;
+        }
+        return last;
+    }
 };
 
 void CellularCloudNode::SetLightDirection(const Vector3& directionToLight)
 {
     const Vector3 direction = RaiseToElevation(directionToLight, MinimumLightElevationDegrees);
     m_lighting.raysDone = 0;
+    m_densityCache.Clear();
     if (direction * m_lighting.direction < SameDirectionCosine)
         SetRelight(true);
     if (!m_relightPending)
@@ -161,51 +209,62 @@ CellularCloudNode::Pass CellularCloudNode::GetDirectPass()
             lighting.sizes.data()};
 }
 
-float CellularCloudNode::MarchRay(const Pass& pass, unsigned i, unsigned j) const
+/// @param locate   turns one coordinate of a cell into what `density` takes for it
+/// @param density  of a cell, from its three located coordinates in the order of Pass::sizes
+template <class Locate, class Density>
+void CellularCloudNode::MarchRays(const Pass& pass, unsigned first, unsigned end, float& sum, Locate locate,
+                                  Density density) const
 {
-    const unsigned first = (pass.axis + 1) % 3;
-    const unsigned second = (pass.axis + 2) % 3;
+    const unsigned raysPerRow = pass.sizes[1];
     const unsigned steps = pass.sizes[2];
     const Vector3 stride = std::abs(pass.extent(pass.axis)) * pass.step / static_cast<float>(steps);
-    Vector3 position = pass.origin + stride / 2;
-    position(first) += (static_cast<float>(i) + 0.5f) / static_cast<float>(pass.sizes[0]) * pass.extent(first);
-    position(second) += (static_cast<float>(j) + 0.5f) / static_cast<float>(pass.sizes[1]) * pass.extent(second);
-
     const float strideLength = stride.Magnitude();
-    const float shadowFade = std::exp(-(SelfShadowScale * static_cast<float>(GridWidth) / CloudWidth) * strideLength);
-    float depth = 0; // density times metres behind the ray
-    float light = 1;
-    for (unsigned t = 0, byte = (pass.sizes[1] * i + j) * steps; t < steps; ++t, ++byte)
+    const float fadePerMetre = SelfShadowScale * static_cast<float>(GridWidth) / CloudWidth;
+    const Medium medium{m_extinctionPerMetre, m_lighting.secondExtinction, strideLength,
+                        std::exp(-fadePerMetre * strideLength)};
+
+    // The rays are parallel, so each coordinate of the cells that one passes is shared with a whole row of others.
+    const auto trace = [&](unsigned side, unsigned ray, int* cells)
     {
-        const auto [x, y, z] = GetCellAt(position);
-        const float density = GetCloud(x, y, z);
-        if (density == 0)
-            depth *= shadowFade;
+        const unsigned axis = (pass.axis + 1 + side) % 3;
+        float position = pass.origin(axis) + stride(axis) / 2;
+        if (axis != pass.axis)
+            position += (static_cast<float>(ray) + 0.5f) / static_cast<float>(pass.sizes[side]) * pass.extent(axis);
+        for (unsigned t = 0; t < steps; ++t, position += stride(axis))
+            cells[t] = locate(axis, GetCellAlong(axis, position));
+    };
+    std::vector<int> along(steps), ofRow(steps), ofColumns(std::min(end - first, raysPerRow) * steps);
+    trace(2, 0, along.data());
 
-        const float direct = std::exp(-m_extinctionPerMetre * depth);
-        const float secondary = std::exp(-m_lighting.secondExtinction * depth);
-        if (pass.separate)
-        {
-            pass.second[byte] = ToByte(secondary * pass.brightness);
-            pass.light[byte] = ToByte(direct * pass.brightness);
-            light = direct;
-        }
-        else
-        {
-            light = std::min(1.0f, (pass.directShare * direct + (1 - pass.directShare) * secondary) * pass.brightness);
-            pass.light[byte] = ToByte(light);
-        }
-
-        depth += density * strideLength;
-        position += stride;
+    for (unsigned ray = first; ray < end; ++ray)
+    {
+        int* ofColumn = ofColumns.data() + (ray - first) % raysPerRow * steps;
+        if (ray - first < raysPerRow)
+            trace(1, ray % raysPerRow, ofColumn);
+        if (ray == first || ray % raysPerRow == 0)
+            trace(0, ray / raysPerRow, ofRow.data());
+        sum += pass.Shade(ray, medium, [&](unsigned t) { return density(ofRow[t], ofColumn[t], along[t]); });
     }
-    return light;
 }
 
-void CellularCloudNode::MarchRays(const Pass& pass, unsigned first, unsigned end)
+/// Adds the light at the end of each ray to `sum`.
+void CellularCloudNode::MarchRays(const Pass& pass, unsigned first, unsigned end, float& sum)
 {
-    for (unsigned ray = first; ray < end; ++ray)
-        m_lighting.raySum += MarchRay(pass, ray / pass.sizes[1], ray % pass.sizes[1]);
+    const auto sources = IsUnmodified() ? GetDensitySources() : std::nullopt;
+    if (sources && m_densityCache.Open(GetGridSizes(), *sources))
+    {
+        const auto fill = [this](const CellLine& line, float* densities) { GetCloudLine(line, densities); };
+        const auto locate = [this](unsigned axis, int cell) { return m_densityCache.Locate(axis, cell, Wrap); };
+        MarchRays(pass, first, end, sum, locate,
+                  [&](int i, int j, int t) { return m_densityCache.Get(i + j + t, fill); });
+        return;
+    }
+
+    const auto askForCell = [this, axis = pass.axis](int i, int j, int t) {
+        return axis == 0 ? GetCloud(t, i, j) : axis == 1 ? GetCloud(j, t, i) : GetCloud(i, j, t);
+    };
+    MarchRays(
+        pass, first, end, sum, [](unsigned, int cell) { return cell; }, askForCell);
 }
 
 bool CellularCloudNode::MarchPass(const Pass& pass, graph::standardnodes::ShowProgressInterface* progress)
@@ -216,7 +275,7 @@ bool CellularCloudNode::MarchPass(const Pass& pass, graph::standardnodes::ShowPr
     const unsigned rays = pass.CountRays();
     if (!progress)
     {
-        MarchRays(pass, 0, rays);
+        MarchRays(pass, 0, rays, m_lighting.raySum);
         return true;
     }
 
@@ -225,9 +284,11 @@ bool CellularCloudNode::MarchPass(const Pass& pass, graph::standardnodes::ShowPr
         progress->SetProgress(this, Share(first, std::max(rays - 1, 1u)));
         if (progress->CancelRequested(this))
             break;
-        MarchRays(pass, first, std::min(first + RaysPerReport, rays));
+        MarchRays(pass, first, std::min(first + RaysPerReport, rays), m_lighting.raySum);
     }
     const bool cancelled = progress->CancelRequested(this);
+    if (cancelled)
+        m_densityCache.Clear();
     progress->EndProgress(this);
     return !cancelled;
 }
@@ -237,7 +298,11 @@ float CellularCloudNode::DoQuicklightStep(unsigned i, unsigned j, unsigned char*
                                           const Vector3& extent, unsigned axis, float directShare, float brightness,
                                           const unsigned sizes[3])
 {
-    return MarchRay({light, second, separate, step, origin, extent, axis, directShare, brightness, sizes}, i, j);
+    const unsigned ray = sizes[1] * i + j;
+    float last = 0;
+    MarchRays({light, second, separate, step, origin, extent, axis, directShare, brightness, sizes}, ray, ray + 1,
+              last);
+    return last;
 }
 
 bool CellularCloudNode::DoQuicklight(unsigned char*& light, unsigned char*& second, bool separate, const Vector3& step,
@@ -260,6 +325,7 @@ void CellularCloudNode::FinishLighting()
     m_coverage = 1 - m_lighting.raySum / static_cast<float>(m_lighting.sizes[0] * m_lighting.sizes[1]);
     m_relightPending = false;
     m_lighting.raysDone = 0;
+    m_densityCache.Clear();
 }
 
 bool CellularCloudNode::ReLight()
@@ -313,13 +379,13 @@ bool CellularCloudNode::ReLightPartial(float fraction)
     unsigned& done = m_lighting.raysDone;
     if (const unsigned end = std::min(target, ambientRays); done < end)
     {
-        MarchRays(ambient, done, end);
+        MarchRays(ambient, done, end, m_lighting.raySum);
         m_lighting.raySum = 0;
         done = end;
     }
     if (done < target)
     {
-        MarchRays(direct, done - ambientRays, target - ambientRays);
+        MarchRays(direct, done - ambientRays, target - ambientRays, m_lighting.raySum);
         done = target;
     }
 

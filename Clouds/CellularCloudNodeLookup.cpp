@@ -13,44 +13,126 @@ namespace
 
 constexpr float FullByte = 255;
 
+/// The indices of a light grid are, in this order, the two across the light and the one along it.
+constexpr unsigned Along = 2;
+using GridVector = std::array<float, 3>;
+
+GridVector InGridOrder(const Vector3& vector, unsigned axis)
+{
+    return {vector((axis + 1) % 3), vector((axis + 2) % 3), vector(axis)};
+}
+
+/// Where a light grid lies.
+struct LightFrame
+{
+    LightFrame(const Vector3& worldOrigin, const Vector3& worldExtent, const Vector3& worldStep, unsigned axis,
+               const unsigned gridSizes[3])
+        : origin(InGridOrder(worldOrigin, axis)), extent(InGridOrder(worldExtent, axis)),
+          step(InGridOrder(worldStep, axis)), sizes{gridSizes[0], gridSizes[1], gridSizes[2]}
+    {
+    }
+
+    /// One of the three coordinates of a position. Whole numbers are the centres of cells.
+    float Locate(unsigned index, const GridVector& position) const
+    {
+        const auto size = static_cast<float>(sizes[index]);
+        const float along = (position[Along] - origin[Along]) / extent[Along];
+        if (index == Along)
+            return size * along - 0.5f;
+
+        // Across the light, a ray is known by the point where it entered the grid.
+        const float entry = position[index] - along * extent[Along] * step[index] / step[Along];
+        return size * (entry - origin[index]) / extent[index] - 0.5f;
+    }
+
+    GridVector origin, extent, step;
+    std::array<unsigned, 3> sizes;
+};
+
+/// The two cells between which one index is interpolated, as their parts in the place of a byte.
+struct Neighbours
+{
+    unsigned before, after;
+    float fraction;
+};
+
+/// How one index of a light grid is brought into range. Only a grid that is lit from above or below repeats.
+struct IndexRule
+{
+    IndexRule(unsigned index, const unsigned sizes[3], unsigned axis, bool cloudWraps)
+        : size(sizes[index]), stride(index == Along ? 1 : sizes[Along] * (index == 0 ? sizes[1] : 1)),
+          cellWraps(axis == 2 && index != Along), neighbourWraps(cellWraps && cloudWraps)
+    {
+    }
+
+    int Confine(int cell) const { return cellWraps ? WrapIndex(cell, size) : ClampIndex(cell, size); }
+
+    Neighbours Around(int cell, float fraction) const
+    {
+        const auto place = [&](int i) { return stride * (neighbourWraps ? WrapIndex(i, size) : ClampIndex(i, size)); };
+        return {place(cell), place(cell + 1), fraction};
+    }
+
+    /// Both steps, with a short cut for all but the cells at the edge.
+    Neighbours Resolve(int cell, float fraction) const
+    {
+        if (IsInside(cell, size - 1))
+            return {stride * cell, stride * cell + stride, fraction};
+        return Around(Confine(cell), fraction);
+    }
+
+    unsigned size, stride;
+    bool cellWraps, neighbourWraps;
+};
+
+/// The eight cells around a position.
+struct Corners
+{
+    /// Combines their bytes in pairs, along each index in turn.
+    template <class Combine>
+    auto Fold(const unsigned char* grid, Combine combine) const
+    {
+        const auto row = [&](unsigned at) { return combine(grid[at + i.before], grid[at + i.after], i.fraction); };
+        const auto slice = [&](unsigned at) { return combine(row(at + j.before), row(at + j.after), j.fraction); };
+        return combine(slice(t.before), slice(t.after), t.fraction);
+    }
+
+    float Sample(const unsigned char* grid) const
+    {
+        return Fold(grid, [](float from, float to, float fraction) { return Interpolate(from, to, fraction); }) /
+               FullByte;
+    }
+
+    bool AreFullyLit(const unsigned char* grid) const
+    {
+        return Fold(grid, [](int first, int second, float) { return first & second; }) == 255;
+    }
+
+    Neighbours i, j, t;
+};
+
 } // namespace
 
 void CellularCloudNode::GetGridCoordsAndInterps(int& i0, int& i1, int& i2, float& f0, float& f1, float& f2,
                                                 const Vector3& position, const Vector3& step, unsigned axis,
                                                 const unsigned sizes[3]) const
 {
-    const Vector3& origin = m_lighting.origin;
-    const Vector3& extent = m_lighting.extent;
-    const float along = (position(axis) - origin(axis)) / extent(axis);
-
-    // A ray is known by the point where it entered the grid.
-    const auto across = [&](unsigned lateral, unsigned size)
+    const LightFrame frame(m_lighting.origin, m_lighting.extent, step, axis, sizes);
+    const auto split = [&](unsigned index)
     {
-        const float entry = position(lateral) - along * extent(axis) * step(lateral) / step(axis);
-        return GridCoordinate(static_cast<float>(size) * (entry - origin(lateral)) / extent(lateral) - 0.5f);
+        const GridCoordinate coordinate(frame.Locate(index, InGridOrder(position, axis)));
+        return std::pair(IndexRule(index, sizes, axis, Wrap).Confine(coordinate.cell), coordinate.fraction);
     };
-    const GridCoordinate g0 = across((axis + 1) % 3, sizes[0]);
-    const GridCoordinate g1 = across((axis + 2) % 3, sizes[1]);
-    const GridCoordinate g2(static_cast<float>(sizes[2]) * along - 0.5f);
-
-    const auto confine = axis == 2 ? WrapIndex : ClampIndex;
-    i0 = confine(g0.cell, sizes[0]);
-    i1 = confine(g1.cell, sizes[1]);
-    i2 = ClampIndex(g2.cell, sizes[2]);
-    f0 = g0.fraction;
-    f1 = g1.fraction;
-    f2 = g2.fraction;
+    std::tie(i0, f0) = split(0);
+    std::tie(i1, f1) = split(1);
+    std::tie(i2, f2) = split(2);
 }
 
 float CellularCloudNode::InterpGridValues(int i0, int i1, int i2, float f0, float f1, float f2,
                                           const unsigned char* grid, const unsigned sizes[3]) const
 {
-    const auto confine = Wrap && m_lighting.axis == 2 ? WrapIndex : ClampIndex;
-    const auto cell = [&](int i, int j, int t) -> float
-    { return grid[(sizes[1] * confine(i, sizes[0]) + confine(j, sizes[1])) * sizes[2] + ClampIndex(t, sizes[2])]; };
-    const auto row = [&](int j, int t) { return Interpolate(cell(i0, j, t), cell(i0 + 1, j, t), f0); };
-    const auto slice = [&](int t) { return Interpolate(row(i1, t), row(i1 + 1, t), f1); };
-    return Interpolate(slice(i2), slice(i2 + 1), f2) / FullByte;
+    const auto rule = [&](unsigned index) { return IndexRule(index, sizes, m_lighting.axis, Wrap); };
+    return Corners{rule(0).Around(i0, f0), rule(1).Around(i1, f1), rule(2).Around(i2, f2)}.Sample(grid);
 }
 
 float CellularCloudNode::SampleLight(const ByteGrid& grid, const Vector3& position) const
@@ -107,22 +189,98 @@ float CellularCloudNode::GetAmbient(const Vector3& position)
     return GetAmbientOfCell(x, y, z);
 }
 
+inline float CellularCloudNode::GetCellCentre(unsigned axis, int cell) const
+{
+    const float share = (static_cast<float>(cell) + 0.5f) / static_cast<float>(GetGridSizes()[axis]);
+    return Interpolate(m_box.minimum(axis), m_box.maximum(axis), share);
+}
+
 void CellularCloudNode::GetGridValues(float& density, float& light, float& ambient, float& secondary, int x, int y,
                                       int z) const
 {
     const auto lock = Lock();
-    const auto centre = [&](unsigned axis, int cell, unsigned cells)
-    {
-        const float share = (static_cast<float>(cell) + 0.5f) / static_cast<float>(cells);
-        return Interpolate(m_box.minimum(axis), m_box.maximum(axis), share);
-    };
-    const Vector3 position(centre(0, x, GridWidth), centre(1, y, GridLength), centre(2, z, GridHeight));
+    const Vector3 position(GetCellCentre(0, x), GetCellCentre(1, y), GetCellCentre(2, z));
 
     density = GetCloud(x, y, z);
     ambient = GetAmbientOfCell(x, y, z);
     light = SampleLight(m_lighting.direct, position);
     if (SeparateSecondaryLight)
         secondary = SampleLight(m_lighting.secondary, position);
+}
+
+bool CellularCloudNode::GetGridRow(unsigned x, unsigned y, unsigned z, unsigned count, float* density, float* light,
+                                   float* ambient, float* secondary) const
+{
+    const auto lock = Lock();
+    if (!IsUnmodified() || m_lighting.ambientSizes != GetGridSizes() || !HasCell(x, y, z) || count > GridWidth - x)
+        return false;
+
+    const CellLine row{x, y, z, count};
+    GetCloudLine(row, density);
+
+    const unsigned char* byte = &m_lighting.ambient[(GridLength * x + y) * GridHeight + GridHeight - 1 - z];
+    for (unsigned n = 0, stride = GridLength * GridHeight; n < count; ++n)
+        ambient[n] = byte[n * stride] / FullByte;
+
+    switch (m_lighting.axis)
+    {
+    case 0: SampleLightRow<2>(row, light, secondary); break;
+    case 1: SampleLightRow<1>(row, light, secondary); break;
+    default: SampleLightRow<0>(row, light, secondary); break;
+    }
+    return true;
+}
+
+/// Both light grids share their coordinates, and most of those are the same for a whole row.
+/// @tparam East  the index of the light grids that runs along x
+template <unsigned East>
+[[gnu::flatten]] void CellularCloudNode::SampleLightRow(const CellLine& row, float* light, float* secondary) const
+{
+    constexpr unsigned Axis = Along - East;
+    const unsigned* sizes = m_lighting.sizes.data();
+    const LightFrame frame(m_lighting.origin, m_lighting.extent, m_lighting.step, Axis, sizes);
+    const IndexRule rules[] = {{0, sizes, Axis, Wrap}, {1, sizes, Axis, Wrap}, {2, sizes, Axis, Wrap}};
+    const Vector3 start(0, GetCellCentre(1, static_cast<int>(row.y)), GetCellCentre(2, static_cast<int>(row.z)));
+
+    // A move along the light changes the ray as well.
+    const auto varies = [](unsigned index) { return index == East || East == Along; };
+    const int count = static_cast<int>(row.count);
+    std::vector<GridCoordinate> coordinates(3 * row.count, GridCoordinate(0));
+    const auto locate = [&](unsigned index)
+    {
+        GridVector point = InGridOrder(start, Axis);
+        GridCoordinate* out = &coordinates[index * count];
+        const float lo = m_box.minimum.x, hi = m_box.maximum.x, w = GridWidth;
+        const int x0 = row.x;
+        for (int n = 0, end = varies(index) ? count : 1; n < end; ++n)
+        {
+            point[East] = Interpolate(lo, hi, (static_cast<float>(x0 + n) + 0.5f) / w);
+            out[n] = GridCoordinate(frame.Locate(index, point));
+        }
+    };
+    locate(0);
+    locate(1);
+    locate(2);
+    const auto resolve = [&](unsigned index, int n)
+    {
+        const GridCoordinate& coordinate = coordinates[index * count + n];
+        return rules[index].Resolve(coordinate.cell, coordinate.fraction);
+    };
+
+    const unsigned char* directGrid = m_lighting.direct.data();
+    const unsigned char* secondaryGrid = SeparateSecondaryLight ? m_lighting.secondary.data() : nullptr;
+    Corners corners{resolve(0, 0), resolve(1, 0), resolve(2, 0)};
+    for (int n = 0; n < count; ++n)
+    {
+        corners = {varies(0) ? resolve(0, n) : corners.i, varies(1) ? resolve(1, n) : corners.j,
+                   varies(2) ? resolve(2, n) : corners.t};
+
+        // Most of a sky is in full sunlight, and the secondary light is never the weaker of the two.
+        const bool lit = corners.AreFullyLit(directGrid);
+        light[n] = lit ? 1 : corners.Sample(directGrid);
+        if (secondaryGrid)
+            secondary[n] = lit ? 1 : corners.Sample(secondaryGrid);
+    }
 }
 
 } // namespace orvel::clouds

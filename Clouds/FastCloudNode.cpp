@@ -63,17 +63,47 @@ std::istream& FastCloudNode::RecursiveStateStreamIn(std::istream& stream, bool r
     return stream;
 }
 
+inline float FastCloudNode::GetDensity(float noise, float multiplier) const
+{
+    return Saturate((multiplier * noise - (2 - m_threshold - multiplier)) / Diffusivity);
+}
+
+inline float FastCloudNode::GetMultiplier(float x, float y, float z) const
+{
+    return m_humidityCallback ? m_humidityCallback->GetHumidityMultiplier(x, y, z) : 1;
+}
+
 float FastCloudNode::GetCloud(unsigned x, unsigned y, unsigned z) const
 {
-    if (!HasCell(x, y, z) || (GridHeight > 2 && (z == 0 || z == GridHeight - 1)))
+    if (!HasCell(x, y, z) || IsEmptyLayer(z))
         return 0;
-
     const float noise = GetNoiseAtGrid(static_cast<int>(z), static_cast<int>(y), static_cast<int>(x));
-    const float multiplier =
-        m_humidityCallback
-            ? m_humidityCallback->GetHumidityMultiplier(Share(x, GridWidth), Share(y, GridLength), Share(z, GridHeight))
-            : 1;
-    return Saturate((multiplier * noise - (2 - m_threshold - multiplier)) / Diffusivity);
+    return GetDensity(noise, GetMultiplier(Share(x, GridWidth), Share(y, GridLength), Share(z, GridHeight)));
+}
+
+void FastCloudNode::GetCloudLine(const CellLine& line, float* densities) const
+{
+    if (IsEmptyLayer(line.z))
+    {
+        std::fill_n(densities, line.count, 0.0f);
+        return;
+    }
+
+    // The calls have a loop to themselves, which leaves the arithmetic free to run four cells at a time.
+    std::vector<float> multipliers(line.count);
+    const float x = Share(line.x, GridWidth), y = Share(line.y, GridLength), z = Share(line.z, GridHeight);
+    for (unsigned n = 0; n < line.count; ++n)
+        multipliers[n] = line.alongY ? GetMultiplier(x, Share(line.y + n, GridLength), z)
+                                     : GetMultiplier(Share(line.x + n, GridWidth), y, z);
+
+    m_timedNoise->SampleLine(line, densities);
+    std::transform(densities, densities + line.count, multipliers.begin(), densities,
+                   [this](float noise, float multiplier) { return GetDensity(noise, multiplier); });
+}
+
+std::optional<DensityCache::Sources> FastCloudNode::GetDensitySources() const
+{
+    return DensityCache::Sources(m_timedNoise->GetRevision(), m_threshold, Diffusivity, m_humidityCallback);
 }
 
 float FastCloudNode::GetCloudDensity(const math::Vector3& position) const

@@ -51,7 +51,16 @@ public:
     /// With work pending, a new Humidity takes effect here as it does in Generate.
     bool UpdatePartial(float fraction) override;
 
+protected:
+    const std::type_info& GetLibraryClass() const override { return typeid(FastCloudNode); }
+    void GetCloudLine(const CellLine& line, float* densities) const override;
+    std::optional<DensityCache::Sources> GetDensitySources() const override;
+
 private:
+    bool IsEmptyLayer(unsigned z) const { return GridHeight > 2 && (z == 0 || z == GridHeight - 1); }
+    float GetMultiplier(float x, float y, float z) const;
+    float GetDensity(float noise, float multiplier) const;
+
     HumidityCallbackInterface* m_humidityCallback = nullptr;
 };
 

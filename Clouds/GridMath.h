@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 
 namespace orvel::clouds
 {
@@ -23,6 +24,11 @@ inline float Interpolate(float from, float to, float t)
 inline float Share(unsigned index, unsigned count)
 {
     return static_cast<float>(index) / static_cast<float>(count);
+}
+
+inline bool IsPowerOfTwo(unsigned n)
+{
+    return n != 0 && (n & (n - 1)) == 0;
 }
 
 inline bool IsInside(int index, unsigned count)
@@ -57,6 +63,16 @@ struct GridCoordinate
 
     int cell;
     float fraction;
+};
+
+/// Neighbouring cells of one layer, from (x, y, z) eastwards or northwards.
+struct CellLine
+{
+    std::array<unsigned, 3> GetCell(unsigned n) const { return {alongY ? x : x + n, alongY ? y + n : y, z}; }
+
+    unsigned x, y, z;
+    unsigned count;
+    bool alongY = false;
 };
 
 } // namespace orvel::clouds

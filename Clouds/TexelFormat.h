@@ -36,6 +36,17 @@ struct TexelFormat
                       channels[3].Pack(ambient));
     }
 
+    /// Consecutive texels, from one array for each channel.
+    void WriteRun(unsigned char* buffer, std::size_t first, unsigned count,
+                  const std::array<const float*, 4>& values) const
+    {
+        // A copy cannot be changed by the bytes that are written, so it stays in registers.
+        const TexelFormat format = *this;
+        const auto [density, light, secondary, ambient] = values;
+        for (unsigned n = 0; n < count; ++n)
+            format.Write(buffer, first + n, density[n], light[n], secondary[n], ambient[n]);
+    }
+
     /// Leaves all other bits of the texel as they are.
     void WriteChannel(unsigned char* buffer, std::size_t texel, unsigned channel, float value) const
     {
@@ -48,7 +59,10 @@ struct TexelFormat
     void WriteWord(unsigned char* buffer, std::size_t texel, std::uint32_t word) const
     {
         word >>= skippedBits;
-        std::memcpy(buffer + texel * bytesPerTexel, &word, bytesPerTexel);
+        if (bytesPerTexel == sizeof word) // a copy of a fixed size is one store, any other a call
+            std::memcpy(buffer + texel * sizeof word, &word, sizeof word);
+        else
+            std::memcpy(buffer + texel * bytesPerTexel, &word, bytesPerTexel);
     }
 
     std::array<Channel, 4> channels{{{16, 255}, {0, 255}, {8, 255}, {24, 255}}};

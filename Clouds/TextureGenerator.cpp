@@ -1,9 +1,11 @@
 #include "Clouds/TextureGenerator.h"
 
+#include "Clouds/CellularCloudNode.h"
 #include "Clouds/GridMath.h"
 #include "Clouds/TexelFormat.h"
 
 #include <cmath>
+#include <vector>
 
 namespace orvel::clouds::TextureGenerator
 {
@@ -42,6 +44,19 @@ struct Volume
                       : Texel{index % width, row % length, row / length};
     }
 
+    /// Calls `visit` for each part of a block that lies in one row, with its first index, that texel and its length.
+    template <class Visit>
+    void ForEachRun(unsigned first, unsigned count, Visit visit) const
+    {
+        for (unsigned index = first, end = EndOfBlock(first, count); index < end;)
+        {
+            const Texel texel = Locate(index);
+            const unsigned run = std::min(width - texel.x, end - index);
+            visit(index, texel, run);
+            index += run;
+        }
+    }
+
     /// The corner of a texel when the texture spans a box.
     Vector3 GetPosition(const Texel& texel, const Vector3& minimum, const Vector3& maximum) const
     {
@@ -66,13 +81,35 @@ Volume GetGridOf(const CloudInterface& cloud)
     return grid;
 }
 
-CellValues ReadCell(const CloudInterface& cloud, unsigned x, unsigned y, unsigned z)
+/// The values of a run of cells along x. A cloud without secondary light leaves it 0.
+class CellRow
 {
-    CellValues cell;
-    cloud.GetGridValues(cell.density, cell.light, cell.ambient, cell.secondary, static_cast<int>(x),
-                        static_cast<int>(y), static_cast<int>(z));
-    return cell;
-}
+public:
+    CellRow(const CloudInterface& cloud, unsigned width)
+        : density(width), light(width), secondary(width), ambient(width), m_cloud(cloud),
+          m_node(dynamic_cast<const CellularCloudNode*>(&cloud))
+    {
+    }
+
+    void Read(unsigned x, unsigned y, unsigned z, unsigned count)
+    {
+        if (m_node &&
+            m_node->GetGridRow(x, y, z, count, density.data(), light.data(), ambient.data(), secondary.data()))
+            return;
+        for (unsigned n = 0; n < count; ++n)
+        {
+            secondary[n] = 0;
+            m_cloud.GetGridValues(density[n], light[n], ambient[n], secondary[n], static_cast<int>(x + n),
+                                  static_cast<int>(y), static_cast<int>(z));
+        }
+    }
+
+    std::vector<float> density, light, secondary, ambient;
+
+private:
+    const CloudInterface& m_cloud;
+    const CellularCloudNode* m_node;
+};
 
 bool HasWorkPending(const CloudInterface& cloud)
 {
@@ -148,17 +185,22 @@ bool PartialCloudTextureFill(CloudInterface* cloud, unsigned first, unsigned cou
     const unsigned layersBelow = maxLayers > grid.height ? maxLayers - grid.height - 1 : 0;
 
     const TexelFormat format = GetFormat();
-    for (unsigned i = first, end = texture.EndOfBlock(first, count); i < end; ++i)
+    CellRow row(*cloud, grid.width);
+    const auto packRun = [&](unsigned index, const Texel& texel, unsigned run)
     {
-        const Texel texel = texture.Locate(i);
         const int z = static_cast<int>(texel.z - layersBelow);
-        CellValues cell = ReadCell(*cloud, texel.x, texel.y, ClampIndex(z, grid.height));
+        row.Read(texel.x, texel.y, ClampIndex(z, grid.height), run);
         if (!IsInside(z, grid.height) || (clearOuterLayers && (z == 0 || z == static_cast<int>(grid.height) - 1)))
-            cell.density = 0;
+            row.density.assign(grid.width, 0);
         if (layersBelow != 0 && (texel.z == 0 || texel.z == texture.height - 1))
-            cell.light = cell.secondary = texel.z == 0 ? 0 : 1;
-        format.Write(buffer, i, cell.density, cell.light, cell.secondary, cell.ambient);
-    }
+        {
+            row.light.assign(grid.width, texel.z == 0 ? 0 : 1);
+            row.secondary = row.light;
+        }
+        format.WriteRun(buffer, index, run,
+                        {row.density.data(), row.light.data(), row.secondary.data(), row.ambient.data()});
+    };
+    texture.ForEachRun(first, count, packRun);
     return true;
 }
 
@@ -212,22 +254,29 @@ bool Partial2DCloudTextureFill(CloudInterface* cloud, unsigned first, unsigned c
     const float layerTransmittance = std::exp(-opticalDepth / layers);
 
     const TexelFormat format = GetFormat();
-    for (unsigned i = first, end = texture.EndOfBlock(first, count); i < end; ++i)
+    CellRow row(*cloud, grid.width);
+    const auto packRun = [&](unsigned index, const Texel& texel, unsigned run)
     {
         // From the top down: the light of each layer is weakened by those below it, whatever their density.
-        const Texel texel = texture.Locate(i);
-        float transmittance = 1;
-        CellValues sum;
+        std::vector<CellValues> sums(run);
         for (unsigned z = grid.height; z-- > 0;)
         {
-            const CellValues cell = ReadCell(*cloud, texel.x, texel.y, z);
-            transmittance *= std::exp(-cell.density * opticalDepth / layers);
-            sum.light = sum.light * layerTransmittance + cell.light;
-            sum.secondary = sum.secondary * layerTransmittance + cell.secondary;
-            sum.ambient = sum.ambient * layerTransmittance + cell.ambient;
+            row.Read(texel.x, texel.y, z, run);
+            for (unsigned n = 0; n < run; ++n)
+            {
+                sums[n].density += row.density[n];
+                sums[n].light = sums[n].light * layerTransmittance + row.light[n];
+                sums[n].secondary = sums[n].secondary * layerTransmittance + row.secondary[n];
+                sums[n].ambient = sums[n].ambient * layerTransmittance + row.ambient[n];
+            }
         }
-        format.Write(buffer, i, 1 - transmittance, sum.light, sum.secondary, sum.ambient);
-    }
+        for (const CellValues& sum : sums)
+        {
+            const float opacity = sum.density != 0 ? 1 - std::exp(-sum.density * opticalDepth / layers) : 0;
+            format.Write(buffer, index++, opacity, sum.light, sum.secondary, sum.ambient);
+        }
+    };
+    texture.ForEachRun(first, count, packRun);
     return true;
 }
 

@@ -122,6 +122,8 @@ public:
     void StartSource(unsigned source) override;
 
 protected:
+    const std::type_info& GetLibraryClass() const override { return typeid(ThunderCloudNode); }
+
     /// Begins a strike with a bare trunk. Null when there is no room, or no cloud was found in the zone.
     Source* SeedLightning();
 
