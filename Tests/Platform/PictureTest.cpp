@@ -97,12 +97,12 @@ TEST_F(Picture, TheFlareBesideALitAndAnUnlitPlanet)
         { return std::hypot(u - 0.5f, v - 0.5f) < 0.48f ? float4(0.4f * u, 0.2f * v, 0, 1) : float4(0, 0, 0, 0); });
     OrvelSkyRenderer& sky = *weather.renderer.GetSkyRenderer();
     sky.SetPlanet(1, disc, 0.12f, true);
-    sky.SetPlanetDirection(1, 1, 0.4f, 0.42f);
+    sky.SetPlanetDirection(1, 0.55f, -1, 1);
     sky.SetPlanet(2, disc, 0.12f, false);
-    sky.SetPlanetDirection(2, 1, -0.55f, 0.8f);
+    sky.SetPlanetDirection(2, -0.55f, -1, 1);
 
     weather.renderer.SetExposure(5); // the flare is at its full size at once
-    weather.stage.Look(90, 42, 2);
-    weather.Start(9, 0);
+    weather.stage.Look(180, 64, 2, 80);
+    weather.Start(12, 0);
     EXPECT_TRUE(LooksLike(weather.Draw(), "Planets.png"));
 }
