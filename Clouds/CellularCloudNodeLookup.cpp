@@ -22,6 +22,11 @@ GridVector InGridOrder(const Vector3& vector, unsigned axis)
     return {vector((axis + 1) % 3), vector((axis + 2) % 3), vector(axis)};
 }
 
+float CentreOfCell(float minimum, float maximum, int cell, unsigned cells)
+{
+    return Interpolate(minimum, maximum, (static_cast<float>(cell) + 0.5f) / static_cast<float>(cells));
+}
+
 /// Where a light grid lies.
 struct LightFrame
 {
@@ -191,8 +196,7 @@ float CellularCloudNode::GetAmbient(const Vector3& position)
 
 inline float CellularCloudNode::GetCellCentre(unsigned axis, int cell) const
 {
-    const float share = (static_cast<float>(cell) + 0.5f) / static_cast<float>(GetGridSizes()[axis]);
-    return Interpolate(m_box.minimum(axis), m_box.maximum(axis), share);
+    return CentreOfCell(m_box.minimum(axis), m_box.maximum(axis), cell, GetGridSizes()[axis]);
 }
 
 void CellularCloudNode::GetGridValues(float& density, float& light, float& ambient, float& secondary, int x, int y,
@@ -246,16 +250,13 @@ template <unsigned East>
     const auto varies = [](unsigned index) { return index == East || East == Along; };
     const int count = static_cast<int>(row.count);
     std::vector<GridCoordinate> coordinates(3 * row.count, GridCoordinate(0));
-    const auto locate = [&](unsigned index)
+    const auto locate = [&, box = m_box, width = GridWidth, first = static_cast<int>(row.x)](unsigned index)
     {
         GridVector point = InGridOrder(start, Axis);
-        GridCoordinate* out = &coordinates[index * count];
-        const float lo = m_box.minimum.x, hi = m_box.maximum.x, w = GridWidth;
-        const int x0 = row.x;
         for (int n = 0, end = varies(index) ? count : 1; n < end; ++n)
         {
-            point[East] = Interpolate(lo, hi, (static_cast<float>(x0 + n) + 0.5f) / w);
-            out[n] = GridCoordinate(frame.Locate(index, point));
+            point[East] = CentreOfCell(box.minimum.x, box.maximum.x, first + n, width);
+            coordinates[index * count + n] = GridCoordinate(frame.Locate(index, point));
         }
     };
     locate(0);

@@ -39,7 +39,8 @@ public:
     std::ostream& StreamOut(std::ostream& stream) const { return stream; }
     std::istream& StreamIn(std::istream& stream) { return stream; }
 
-    /// The callback is not owned. Null removes it.
+    /// The callback is not owned. Null removes it. Like the noise's filter, it is asked about a cell only once in a
+    /// lighting, so if its answers change while one is under way, begin that anew with StartMarching.
     void SetHumidityCallback(HumidityCallbackInterface* callback) { m_humidityCallback = callback; }
 
     float GetCloud(unsigned x, unsigned y, unsigned z) const override;
