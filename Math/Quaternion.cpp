@@ -1,5 +1,6 @@
 #include "Math/Quaternion.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace orvel::math
@@ -28,6 +29,12 @@ float Dot(const Quaternion& a, const Quaternion& b)
 Quaternion operator+(const Quaternion& a, const Quaternion& b)
 {
     return FromParts(VectorPart(a) + VectorPart(b), a.s + b.s);
+}
+
+// Rounding can take a component of a unit quaternion just beyond ±1, where it has no arc sine or arc cosine.
+float WithinOne(float component)
+{
+    return std::clamp(component, -1.0f, 1.0f);
 }
 
 // The two ways from a matrix to a quaternion, and Slerp, follow Shoemake, "Animating rotation with quaternion
@@ -89,12 +96,12 @@ void Quaternion::MakeUnit()
 
 float Quaternion::Angle() const
 {
-    return 2 * std::acos(s);
+    return 2 * std::acos(WithinOne(s));
 }
 
 float Quaternion::AngleInDirection(const Vector3& direction) const
 {
-    return 2 * std::asin(direction * VectorPart(*this));
+    return 2 * std::asin(WithinOne(direction * VectorPart(*this)));
 }
 
 Quaternion Quaternion::operator*(const Quaternion& p) const

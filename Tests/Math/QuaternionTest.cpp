@@ -52,6 +52,15 @@ TEST(Quaternion, TakesTheScalarFirstAndStoresItLast)
     EXPECT_TRUE(Near(r, {{0, 0, 0, 1}}));
 }
 
+TEST(Quaternion, AnglesSurviveAComponentRoundedBeyondOne)
+{
+    const float over = std::nextafter(1.0f, 2.0f);
+    EXPECT_EQ(Quaternion(over, 0, 0, 0, false).Angle(), 0);
+    EXPECT_FLOAT_EQ(Quaternion(-over, 0, 0, 0, false).Angle(), TwoPi);
+    EXPECT_FLOAT_EQ(Quaternion(0, over, 0, 0, false).AngleInDirection({1, 0, 0}), Pi);
+    EXPECT_FLOAT_EQ(Quaternion(0, over, 0, 0, false).AngleInDirection({-1, 0, 0}), -Pi);
+}
+
 TEST(Quaternion, RotatesAsRodriguesFormulaDoes)
 {
     const Vector3 v(0.5f, -1, 0.25f);
