@@ -79,6 +79,23 @@ float LongestAxis(const Matrix4x4& m)
     return std::sqrt(std::max({squared(0), squared(1), squared(2)}));
 }
 
+// T, with the 1 after the position that Define from three axes leaves out.
+Matrix4x4 ToWorld(const OrvelOrientation& frame)
+{
+    Matrix4x4 pose = frame.T;
+    pose(3, 3) = 1;
+    return pose;
+}
+
+// Without a scale the inverse is made anew, as not every setter updates TInverse.
+Matrix4x4 FromWorld(const OrvelOrientation& frame)
+{
+    Matrix4x4 inverse = frame.TInverse;
+    if (!frame.Scaled)
+        frame.T.Inverse(inverse);
+    return inverse;
+}
+
 // The order of the record.
 template <class Frame, class Visit>
 void ForEachField(Frame& frame, Visit visit)
@@ -163,8 +180,9 @@ void OrvelOrientation::Define(const Vector3& xAxis, const Vector3& yAxis, const 
 
 void OrvelOrientation::Define(const Vector3& xAxis, const Vector3& yAxis, const Vector3& zAxis, const Vector3& position)
 {
+    const Vector3 origin = position; // it may be the frame's own, which is about to be cleared
     Define(xAxis, yAxis, zAxis);
-    SetPosition(position);
+    SetPosition(origin);
 }
 
 void OrvelOrientation::DefineFromYZ(const Vector3& yAxis, const Vector3& zAxis)
@@ -383,9 +401,7 @@ void OrvelOrientation::GlobalUnitToLocalUnit(Vector3& out, const Vector3& normal
 
 void OrvelOrientation::GlobalToLocalOrientation(OrvelOrientation& result, const OrvelOrientation& other) const
 {
-    Matrix4x4 pose;
-    Multiply4x4(pose, other.T, TInverse);
-    result.T = pose;
+    Multiply4x4(result.T, ToWorld(other), FromWorld(*this));
     result.ConvertMatrixToQuaternion();
 }
 
@@ -432,6 +448,8 @@ void OrvelOrientation::SetAxes(const Vector3& xAxis, const Vector3& yAxis, const
     T.InsertRow(1, yAxis);
     T.InsertRow(2, zAxis);
     ConvertMatrixToQuaternion();
+    if (Scaled) // the conversions from the world then go through TInverse
+        InverseMatrix();
 }
 
 void OrvelOrientation::ReadAxis(Vector3& axis, unsigned row) const
@@ -458,8 +476,8 @@ void RelativeOrientationFrom1To2(OrvelOrientation& result, OrvelOrientation* fro
 
     Matrix4x4 there;
     Matrix4x4 back;
-    Multiply4x4(there, source.T, target.TInverse);
-    Multiply4x4(back, target.T, source.TInverse);
+    Multiply4x4(there, ToWorld(source), FromWorld(target));
+    Multiply4x4(back, ToWorld(target), FromWorld(source));
     result.T = there;
     result.TInverse = back;
     result.Scaled = source.Scaled || target.Scaled;

@@ -30,7 +30,7 @@ public:
     explicit OrvelOrientation(const math::Matrix4x4& pose);
     explicit OrvelOrientation(const float* pose);
 
-    /// These set `T` and `q` and nothing else.
+    /// These set `T` and `q` and nothing else. A scaled frame needs its inverse too: use Define for that.
     OrvelOrientation& operator=(const math::Matrix4x4& pose);
     OrvelOrientation& operator=(const float* pose);
 
@@ -46,12 +46,12 @@ public:
     void Define(const math::Matrix4x4& pose);
 
     /// The axes must be of unit length and at right angles. Without a position, the whole fourth row of `T` is 0 and
-    /// `TInverse` stays.
+    /// `TInverse` stays, unless the frame is scaled.
     void Define(const math::Vector3& xAxis, const math::Vector3& yAxis, const math::Vector3& zAxis);
     void Define(const math::Vector3& xAxis, const math::Vector3& yAxis, const math::Vector3& zAxis,
                 const math::Vector3& position);
 
-    /// The x axis is y × z. The position and `TInverse` stay.
+    /// The x axis is y × z. The position stays, and so does `TInverse` unless the frame is scaled.
     void DefineFromYZ(const math::Vector3& yAxis, const math::Vector3& zAxis);
 
     // From a rotation. All of these rebuild, and all but SetOrientation normalise.

@@ -56,6 +56,8 @@ TEST(Orientation, SettersLeaveMatrixInverseAndQuaternionInAgreement)
         {[&](auto& f) { f.Define(tooLong.s, tooLong.x, tooLong.y, tooLong.z); }, Pose(other)},
         {[&](auto& f) { f.Define(m); }, Pose(other, v)},
         {[&](auto& f) { f.Define(m.GetRowVector(0), m.GetRowVector(1), m.GetRowVector(2), v); }, Pose(other, v)},
+        {[&](auto& f) { f.Define(m.GetRowVector(0), m.GetRowVector(1), m.GetRowVector(2), f.GetPosition()); },
+         Pose(other)},
         {[&](auto& f) { f.DefineFromAircraftEuler(0.3f, -0.5f, 2, 2); }, Pose(aircraft)},
         {[&](auto& f) { f.DefineFromAircraftEuler(0.3f, -0.5f, 2, 1); }, Pose(Turns(0.3, Y, -0.5, X, -2, Z))},
         {[&](auto& f) { f.DefineFromAircraftEuler(0.3f, -0.5f, 2, 0); }, Pose(Rodrigues(1.8, X))},
@@ -196,6 +198,32 @@ TEST(Orientation, RelatesOneFrameToAnother)
             EXPECT_TRUE(Near(Product(TableOf(result.T), TableOf(result.TInverse)), Identity(4), 1e-5));
             EXPECT_EQ(result.Scaled, target != world);
         }
+}
+
+TEST(Orientation, RelatesFramesWhoseSetterLeftTheInverseAlone)
+{
+    const Matrix4x4 m = Matrix4x4Of(Pose(Rodrigues(-2.1, TableOf(v)[0]), v));
+    const std::function<void(OrvelOrientation&)> setters[] = {
+        [&](auto& f) { f.Clear(); },
+        [&](auto& f) { f = m; },
+        [&](auto& f) { f = OrvelOrientation(m); },
+        [&](auto& f) { f.DefineFromYZ(m.GetRowVector(1), m.GetRowVector(2)); },
+        [&](auto& f) { f.Define(m.GetRowVector(0), m.GetRowVector(1), m.GetRowVector(2)); },
+        [&](auto& f) { f.RescaleStatic(2, 3, 4), f.DefineFromYZ(m.GetRowVector(1), m.GetRowVector(2)); },
+    };
+    for (const auto& set : setters)
+    {
+        SCOPED_TRACE(&set - setters);
+        OrvelOrientation frame = TurnedAndMoved(), other = TurnedAndMoved(), result;
+        set(frame);
+        const Table pose = Pose(TableOf(frame.T, 3), frame.GetPosition());
+
+        frame.GlobalToLocalOrientation(result, other);
+        EXPECT_TRUE(Near(Product(TableOf(result.T), pose), Pose(Turn), 1e-5));
+        RelativeOrientationFrom1To2(result, &frame, &other);
+        EXPECT_TRUE(Near(Product(TableOf(result.T), Pose(Turn)), pose, 1e-5));
+        EXPECT_TRUE(Near(Product(TableOf(result.TInverse), pose), Pose(Turn), 1e-5));
+    }
 }
 
 TEST(Orientation, ReportsMisuseAndGoesOn)
