@@ -64,10 +64,10 @@ public:
                    "Use 16-bit (2-byte) per texel textures? Otherwise use 32-bit.");
     ORVEL_PROPERTY(28, bool, OpenGL, false, Stored(), "Use GL-style byte order? Otherwise, use DirectX-style.");
     ORVEL_PROPERTY(35, bool, Make2DTextures, false, Stored(), "Make 2D textures? Otherwise make volume textures.");
-    ORVEL_PROPERTY(42, const float&, WindSpeed, 0, Stored(),
+    ORVEL_PROPERTY(42, float const&, WindSpeed, 0, Stored(),
                    "Speed of wind motion of the clouds, in metres per second.");
     /// 0 moves the clouds north, 90 east.
-    ORVEL_PROPERTY(49, const float&, WindHeadingDegrees, 0, Stored(),
+    ORVEL_PROPERTY(49, float const&, WindHeadingDegrees, 0, Stored(),
                    "Heading in degrees of wind motion of the clouds, defines the horizontal direction the clouds move "
                    "in.");
     ORVEL_PROPERTY(56, bool, UserKeyframes, false, Stored(), "Whether to use keyframes at set locations.");

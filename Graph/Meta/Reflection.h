@@ -46,7 +46,8 @@ public:                                                                         
     ORVEL_DETAIL_CHAINS(Definition, last)                                                                              \
     ORVEL_DETAIL_CHAINS(State, last)
 
-/// A property of the definition. `Type` is what the accessors pass: a value or a const reference.
+/// A property of the definition. `Type` is what the accessors pass: a value or a const reference. A number
+/// has limit accessors if `Type` begins with its name, so a reference to one is spelt `float const&`.
 #define ORVEL_PROPERTY(ordinal, Type, Name, initial, rules, help)                                                      \
     ORVEL_DETAIL_PROPERTY(Definition, ordinal, Type, Name, initial, rules, help)
 
@@ -199,11 +200,11 @@ public:                                                                         
 #define ORVEL_DETAIL_PICK_SECOND(first, second, ...) second
 #define ORVEL_DETAIL_NO_LIMITS(ordinal, Type, Name)
 #define ORVEL_DETAIL_LIMITS(ordinal, Type, Name)                                                                       \
-    ORVEL_KEEP static Type GetMinimumOf##Name()                                                                        \
+    ORVEL_KEEP static std::decay_t<Type> GetMinimumOf##Name()                                                          \
     {                                                                                                                  \
         return ORVEL_DETAIL_ROW(ordinal).GetMinimum();                                                                 \
     }                                                                                                                  \
-    ORVEL_KEEP static Type GetMaximumOf##Name()                                                                        \
+    ORVEL_KEEP static std::decay_t<Type> GetMaximumOf##Name()                                                          \
     {                                                                                                                  \
         return ORVEL_DETAIL_ROW(ordinal).GetMaximum();                                                                 \
     }

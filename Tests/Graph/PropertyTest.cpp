@@ -33,7 +33,7 @@ public:
     ORVEL_ACTION(35, Dim);
     ORVEL_PROPERTY(42, bool, Shaded, false, OnChange(&Self::Redraw), "");
     ORVEL_STATE_PROPERTY(52, int, Age, 3, Stored().ResetTo(0), "");
-    ORVEL_PROPERTY(59, float, Price, 9, Stored(), "Beyond the chains.");
+    ORVEL_PROPERTY(59, float const&, Price, 9, Stored(), "Beyond the chains.");
 
     int redraws = 0;
 
@@ -71,6 +71,7 @@ TEST(Property, RowGivesTheStaticMembers)
     EXPECT_EQ(Lamp::EndOrdinalOfCategoryLight(), 28u);
     EXPECT_STREQ(Lamp::GetInfoForPower(), "In watts.");
     EXPECT_EQ(Lamp::GetMinimumOfBulbs(), 1u);
+    EXPECT_EQ(Lamp::GetMaximumOfPrice(), std::numeric_limits<float>::max());
     EXPECT_EQ(Lamp::GetMaximumOfPower(), 500);
 }
 
