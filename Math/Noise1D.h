@@ -19,7 +19,7 @@ public:
     void SetFilter(NoiseFilter* filter) { m_octaves.filter = filter; }
     int GetNoiseFrequency() const { return static_cast<int>(m_frequency); }
 
-    /// From 0 to 1, with period 1. Only after Setup.
+    /// From 0 to 1, with period 1, for x of 0 and above. Only after Setup.
     float PerlinNoise1D(float x) const;
 
 private:

@@ -7,6 +7,7 @@ namespace orvel::math
 {
 
 /// Fractal value noise, from 0 to 1, with period 1 on each axis. Evaluate it only after Setup.
+/// Range and period hold for coordinates of 0 and above: a negative one is split into cells towards zero.
 class ORVEL_API NoiseInterface : public graph::standardnodes::MemoryUsageInterface
 {
 public:
