@@ -56,11 +56,11 @@ void FadeKeyframe(benchmark::State& timing)
     OrvelSkyRenderer renderer(false);
 
     // Short steps keep the run in daylight, and away from the rebuild at midnight.
-    constexpr float stepSeconds = 10, secondsPerDay = 86400;
-    renderer.SetStepsPerDay(secondsPerDay / stepSeconds);
-    renderer.Update(stepSeconds / 2);
+    constexpr float StepSeconds = 10, SecondsPerDay = 86400;
+    renderer.SetStepsPerDay(SecondsPerDay / StepSeconds);
+    renderer.Update(StepSeconds / 2);
     for (auto _ : timing)
-        renderer.Update(stepSeconds);
+        renderer.Update(StepSeconds);
 }
 BENCHMARK(FadeKeyframe)->Unit(benchmark::kMillisecond);
 

@@ -2,6 +2,7 @@
 
 #include "Clouds/GridMath.h"
 #include "Graph/Meta/StreamingCopy.h"
+#include "Math/Units.h"
 
 #include <sstream>
 
@@ -180,7 +181,7 @@ void CellularCloudNode::NeedRegen()
 
 void CellularCloudNode::NeedRelight()
 {
-    m_extinctionPerMetre = Extinction * KilometresPerMetre;
+    m_extinctionPerMetre = Extinction * math::KmPerMetre;
     SetRelight(true);
 }
 

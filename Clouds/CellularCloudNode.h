@@ -10,6 +10,7 @@
 #include "Graph/Meta/Group.h"
 #include "Graph/Meta/ResourceUser.h"
 #include "Graph/Meta/SingleTracker.h"
+#include "Math/Units.h"
 
 #include <optional>
 #include <tuple>
@@ -345,8 +346,7 @@ private:
     void SampleLightRow(const CellLine& row, float* light, float* secondary) const;
     float GetAmbientOfCell(int x, int y, int z) const;
 
-    static constexpr float KilometresPerMetre = 0.001f;
-    float m_extinctionPerMetre = Extinction * KilometresPerMetre;
+    float m_extinctionPerMetre = Extinction * math::KmPerMetre;
     float m_coverage = 0;
     int m_generationNumber = 0;
     int m_relightNumber = 0;

@@ -1,6 +1,7 @@
 #include "Clouds/CloudGeometryBase.h"
 
 #include "Math/Constants.h"
+#include "Math/Units.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +16,6 @@ using sky::float4;
 namespace
 {
 
-constexpr float KmPerMetre = 0.001f;
 constexpr float GammaExponent = 0.45f;
 
 /// The range of a fitted earth radius, in metres.
@@ -222,20 +222,20 @@ float CloudGeometryBase::GetCoverage(const CloudInterface* cloud) const
 CloudGeometryBase::Air CloudGeometryBase::GetAir(const sky::SkyInterface& skyModel,
                                                  const sky::FadeTableInterface* fadeTable) const
 {
-    return {skyModel, fadeTable, Vector3(skyModel.GetDirectionToLight()), m_camera.z * KmPerMetre,
+    return {skyModel, fadeTable, Vector3(skyModel.GetDirectionToLight()), m_camera.z * math::KmPerMetre,
             m_precalculatedGamma};
 }
 
 float4 CloudGeometryBase::Air::GetLoss(float elevation, float distance) const
 {
-    const float km = distance * KmPerMetre;
+    const float km = distance * math::KmPerMetre;
     return Encode(fadeTable ? fadeTable->GetIsotropicColourLossFactor(elevation, km)
                             : skyModel.GetIsotropicColourLossFactor(altitudeKm, elevation, km, false, 0));
 }
 
 float4 CloudGeometryBase::Air::GetInscatter(float elevation, float distance) const
 {
-    const float km = distance * KmPerMetre;
+    const float km = distance * math::KmPerMetre;
     return Encode(fadeTable ? fadeTable->GetIsotropicInscatterFactor(elevation, km)
                             : skyModel.GetIsotropicInscatterFactor(altitudeKm, elevation, km, false, 0));
 }

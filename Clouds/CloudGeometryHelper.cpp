@@ -1,6 +1,7 @@
 #include "Clouds/CloudGeometryHelper.h"
 
 #include "Math/Constants.h"
+#include "Math/Elementary.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +10,7 @@
 namespace orvel::clouds
 {
 
+using math::ArcSine;
 using math::Vector3;
 using sky::float4;
 
@@ -23,11 +25,6 @@ constexpr float SmallestTurn = 1e-4f;
 
 /// Added to a ring's sine for its colours, so that the ring at the horizon takes those of the sky and not the ground.
 constexpr float ColourLift = 0.01f;
-
-float ArcSine(float sine)
-{
-    return std::asin(std::clamp(sine, -1.f, 1.f));
-}
 
 } // namespace
 

@@ -2,6 +2,8 @@
 
 #include "Clouds/GridMath.h"
 #include "Math/Constants.h"
+#include "Math/Elementary.h"
+#include "Math/Units.h"
 #include "Sky/LookAhead.h"
 
 #include <algorithm>
@@ -12,9 +14,6 @@ namespace orvel::clouds
 
 namespace
 {
-
-constexpr float SecondsPerDay = 86400;
-constexpr float MetresPerKm = 1000;
 
 /// The share of a step in which the cloud lights its next state.
 constexpr float LightingShare = 0.45f;
@@ -114,7 +113,7 @@ void CloudKeyframer::Update(float daytime)
 
 void CloudKeyframer::MoveWithWind(float daytime)
 {
-    const float seconds = m_lastUpdateTime == 0 ? 0 : (daytime - m_lastUpdateTime) * SecondsPerDay;
+    const float seconds = m_lastUpdateTime == 0 ? 0 : (daytime - m_lastUpdateTime) * math::SecondsPerDay;
     const float heading = WindHeadingDegrees * math::Pi / 180;
     const math::Vector3 velocity(WindSpeed * std::sin(heading), WindSpeed * std::cos(heading), 0);
 
@@ -305,8 +304,8 @@ void CloudKeyframer::BlendKeyframes()
     const auto blend = [&](float Keyframe::*value) { return Interpolate(from.*value, to.*value, m_interpolation); };
 
     WindSpeed = blend(&Keyframe::windSpeed);
-    m_cloud->SetCloudBaseZ(blend(&Keyframe::cloudBaseKm) * MetresPerKm);
-    m_cloud->SetCloudHeight(blend(&Keyframe::cloudHeightKm) * MetresPerKm);
+    m_cloud->SetCloudBaseZ(blend(&Keyframe::cloudBaseKm) * math::MetresPerKm);
+    m_cloud->SetCloudHeight(blend(&Keyframe::cloudHeightKm) * math::MetresPerKm);
     m_cloud->SetLightResponse(blend(&Keyframe::lightResponse));
     m_cloud->SetSecondaryLightResponse(blend(&Keyframe::secondaryLightResponse));
     m_cloud->SetAmbientLightResponse(blend(&Keyframe::ambientLightResponse));
@@ -318,7 +317,8 @@ void CloudKeyframer::CalculateOvercastFactor()
     const float layers = static_cast<float>(m_cloud->GetGridHeight());
     const float depth = m_cloud->GetCloudHeight() * (layers - 2) / layers + std::min(m_cloud->GetCloudBaseZ(), 0.f);
 
-    const float opticalDepth = m_cloud->GetCoverage() * m_cloud->GetExtinction() * std::max(depth, 0.f) / MetresPerKm;
+    const float opticalDepth =
+        m_cloud->GetCoverage() * m_cloud->GetExtinction() * std::max(depth, 0.f) / math::MetresPerKm;
     const float overcast = 1 - std::exp(-opticalDepth / (4 * math::Pi));
     m_overcast.next = overcast >= 0 && overcast <= 1 ? overcast : 0;
 }

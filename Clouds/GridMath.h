@@ -2,23 +2,15 @@
 /// direction or flat box can lead outside a grid.
 #pragma once
 
+#include "Math/Elementary.h"
+
 #include <algorithm>
 #include <array>
 
 namespace orvel::clouds
 {
 
-/// Limits a value to the range from 0 to 1. A NaN becomes 0.
-inline float Saturate(float value)
-{
-    return std::min(1.0f, std::max(0.0f, value));
-}
-
-/// Gives exactly `from` when both ends are equal.
-inline float Interpolate(float from, float to, float t)
-{
-    return from + (to - from) * t;
-}
+using math::Interpolate, math::Saturate, math::WrapIndex;
 
 /// How far along `count` cells an index lies, from 0 to 1.
 inline float Share(unsigned index, unsigned count)
@@ -36,15 +28,7 @@ inline bool IsInside(int index, unsigned count)
     return static_cast<unsigned>(index) < count;
 }
 
-/// The two ways of bringing an index among `count` cells, of which there is at least one.
-inline int WrapIndex(int index, unsigned count)
-{
-    if (IsInside(index, count))
-        return index;
-    const int remainder = index % static_cast<int>(count);
-    return remainder < 0 ? remainder + static_cast<int>(count) : remainder;
-}
-
+/// The nearest of `count` cells, of which there is at least one.
 inline int ClampIndex(int index, unsigned count)
 {
     return std::clamp(index, 0, static_cast<int>(count) - 1);

@@ -1,22 +1,19 @@
 #include "Clouds/ThunderCloudNode.h"
 
 #include "Graph/Meta/StreamingCopy.h"
+#include "Math/Elementary.h"
 
 namespace orvel::clouds
 {
 
 using graph::meta::Node;
+using math::Square;
 using math::Vector3;
 
 namespace
 {
 
 constexpr float ProgressPerSecond = 2;
-
-float Square(float value)
-{
-    return value * value;
-}
 
 /// The faint light of the whole bolt, which rises while it is drawn and soon dies away.
 float GetLeaderLight(const ThunderCloudNode::Source& source)

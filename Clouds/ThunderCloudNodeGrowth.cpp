@@ -1,5 +1,6 @@
 // Every strike follows from the order of the random draws below, those that are thrown away included.
 #include "Clouds/ThunderCloudNode.h"
+#include "Math/Elementary.h"
 #include "Math/Quaternion.h"
 
 namespace orvel::clouds
@@ -201,7 +202,7 @@ bool ThunderCloudNode::BranchLightning()
     child.startTime = fork.time;
     child.width = BranchWidthFactor * parent.width;
     child.glow = ChildGlowFactor * parent.glow;
-    child.elevation = std::asin(std::clamp(direction.z, -1.0f, 1.0f));
+    child.elevation = math::ArcSine(direction.z);
     child.azimuth = std::atan2(direction.y, direction.x);
 
     const auto index = static_cast<unsigned>(branches.size());

@@ -1,5 +1,7 @@
 #include "Math/Noise3D.h"
 
+#include "Math/Elementary.h"
+
 #include <algorithm>
 
 namespace orvel::math
@@ -7,11 +9,6 @@ namespace orvel::math
 
 namespace
 {
-
-float Interpolate(float from, float to, float t)
-{
-    return from + (to - from) * t;
-}
 
 float ShareOfGrid(int cell, unsigned cells)
 {

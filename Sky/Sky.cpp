@@ -11,8 +11,6 @@ namespace orvel::sky
 namespace
 {
 
-constexpr float MetresPerKm = 1000;
-
 /// Absorption per km at an ozone level of 1.
 constexpr float4 OzoneAbsorption = {0.0006f, 0.0004f, 0.0001f, 0};
 
@@ -48,11 +46,6 @@ constexpr AirLayer AirLayers[] = {
     {32, 47, 228.65f, 0.0028f}, // upper stratosphere
     {47, 53, 270.65f, 0},       // stratopause
 };
-
-float Square(float value)
-{
-    return value * value;
-}
 
 /// 1 at a distance of 0, and 1/e at the width.
 float Bell(float distance, float width)

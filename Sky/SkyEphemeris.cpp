@@ -55,7 +55,6 @@ void Sky::SetClock(double hours)
 
 float Sky::GetTimeInSeconds() const
 {
-    constexpr float SecondsPerHour = 3600;
     return (static_cast<float>(DayOfTheYear) * HoursPerDay + HourOfTheDay) * SecondsPerHour;
 }
 

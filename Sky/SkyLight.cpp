@@ -161,7 +161,6 @@ float4 Sky::GetHorizonColour(float altitudeKm) const
 
 void Sky::ApplyFade(float4& colour, const float4& viewer, const float4& target) const
 {
-    constexpr float KmPerMetre = 0.001f;
     const float4 targetKm = target * KmPerMetre;
     colour =
         WithW(colour * GetColourLossFactor(viewer, targetKm, false, 0) + GetInscatter(viewer, targetKm, false, 0), 1);

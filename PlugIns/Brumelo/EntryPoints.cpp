@@ -10,11 +10,11 @@ namespace
 std::unique_ptr<OrvelWeatherRenderer> MakeWeatherRenderer()
 {
     // Sky and clouds are soft, so they are drawn small and magnified.
-    constexpr int bufferWidth = 480, bufferHeight = 360;
-    constexpr bool useBuffer = true, gammaPass = false, colourSky = false;
-    constexpr bool sky = true, clouds = true, cirrus = true, rain = true;
-    return std::make_unique<OrvelWeatherRenderer>(useBuffer, gammaPass, bufferWidth, bufferHeight, sky, clouds, cirrus,
-                                                  rain, colourSky);
+    constexpr int BufferWidth = 480, BufferHeight = 360;
+    constexpr bool UseBuffer = true, GammaPass = false, ColourSky = false;
+    constexpr bool Sky = true, Clouds = true, Cirrus = true, Rain = true;
+    return std::make_unique<OrvelWeatherRenderer>(UseBuffer, GammaPass, BufferWidth, BufferHeight, Sky, Clouds, Cirrus,
+                                                  Rain, ColourSky);
 }
 
 } // namespace

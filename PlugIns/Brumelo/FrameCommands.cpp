@@ -1,3 +1,4 @@
+#include "Math/Units.h"
 #include "Platform/Windows/DirectX 9/Camera.h"
 #include "Platform/Windows/DirectX 9/CreateDX9Effect.h"
 #include "Platform/Windows/DirectX 9/SavedRenderTarget.h"
@@ -62,8 +63,8 @@ bool BeginRenderToImage(IDirect3DDevice9* device, IDirect3DTexture9* texture)
     device->SetRenderState(D3DRS_ZENABLE, FALSE);
     device->SetRenderState(D3DRS_COLORWRITEENABLE, 0xF);
 
-    constexpr D3DCOLOR red = 0xFFFF0000; // gives away any pixel that is not drawn
-    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, red, 1, 0);
+    constexpr D3DCOLOR Red = 0xFFFF0000; // gives away any pixel that is not drawn
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, Red, 1, 0);
     device->SetRenderState(D3DRS_SLOPESCALEDEPTHBIAS, 0);
     device->SetRenderState(D3DRS_DEPTHBIAS, 0);
     return true;
@@ -160,8 +161,7 @@ void VXUpdate(float hours)
     if (!texture || !CanDraw())
         return;
 
-    constexpr float secondsPerHour = 3600;
-    state.weatherRenderer->Update(state.clock.StepTo(hours, state.GetSkyHour()) * secondsPerHour);
+    state.weatherRenderer->Update(state.clock.StepTo(hours, state.GetSkyHour()) * orvel::math::SecondsPerHour);
     RenderToImage(texture, DrawFrame);
 }
 

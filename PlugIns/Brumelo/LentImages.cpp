@@ -33,10 +33,10 @@ void LentImages::HandTo(OrvelWeatherRenderer& weather, const HostFunctions& host
         return texture == target ? nullptr : texture;
     };
 
-    constexpr float keepSize = -1;
+    constexpr float KeepSize = -1;
     weather.GetPrecipitationRenderer()->SetRainTexture(textureOf(rainImage));
     weather.Get2DCloudRenderer()->SetImageTexture(textureOf(cirrusImage));
-    weather.GetSkyRenderer()->SetSunTexture(textureOf(sunImage), keepSize);
+    weather.GetSkyRenderer()->SetSunTexture(textureOf(sunImage), KeepSize);
     for (const auto& [planet, loan] : planetImages)
         if (loan.GetImageInUse() >= 0)
             weather.GetSkyRenderer()->SetPlanetTexture(planet, textureOf(loan));

@@ -1,3 +1,4 @@
+#include "Math/Elementary.h"
 #include "PlugIns/Brumelo/Exports.h"
 #include "PlugIns/Brumelo/State.h"
 
@@ -16,8 +17,8 @@ constexpr unsigned OpaqueBlack = 0xFF000000;
 /// Each channel to 0..1. One that is not a number becomes 0.
 float4 ClampColour(const float4& colour)
 {
-    const auto clamp = [](float value) { return value > 0 ? std::min(value, 1.0f) : 0.0f; };
-    return {clamp(colour.x), clamp(colour.y), clamp(colour.z), clamp(colour.w)};
+    using orvel::math::Saturate;
+    return {Saturate(colour.x), Saturate(colour.y), Saturate(colour.z), Saturate(colour.w)};
 }
 
 unsigned ExposeAndPack(const float4& light, float scale)
@@ -41,8 +42,8 @@ void VXSetBrightness(float brightness)
 {
     if (!state.Accepts(brightness))
         return;
-    constexpr float gain = 1.2f;
-    const float root = gain * brightness;
+    constexpr float Gain = 1.2f;
+    const float root = Gain * brightness;
     state.weatherRenderer->SetExposure(root * root);
 }
 
@@ -71,8 +72,8 @@ unsigned VXGetLightColor()
 {
     if (!state.Accepts())
         return OpaqueBlack;
-    constexpr float sunlightScale = 0.2f; // direct light is far stronger than the sky's
-    return ExposeAndPack(state.weatherRenderer->GetSkyRenderer()->GetLocalIrradiance(), sunlightScale);
+    constexpr float SunlightScale = 0.2f; // direct light is far stronger than the sky's
+    return ExposeAndPack(state.weatherRenderer->GetSkyRenderer()->GetLocalIrradiance(), SunlightScale);
 }
 
 unsigned VXGetAmbientColor()

@@ -1,5 +1,7 @@
 #include "PlugIns/Brumelo/ScriptClock.h"
 
+#include "Math/Units.h"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -9,7 +11,7 @@ namespace orvel::plugin
 namespace
 {
 
-constexpr double HoursPerDay = 24;
+constexpr double HoursPerDay = math::HoursPerDay; // a script may count on for years
 
 // Floats near 24 lie 2e-6 apart, and a step is rounded five times on its way into the sky's hour.
 constexpr double RoundingHours = 2e-5;

@@ -15,8 +15,8 @@ void VXSetCloudHeight(float baseKm)
 {
     if (!state.Accepts(baseKm))
         return;
-    constexpr float lowestKm = 1, highestKm = 9;
-    const float metres = std::clamp(baseKm, lowestKm, highestKm) * 1000;
+    constexpr float LowestKm = 1, HighestKm = 9;
+    const float metres = std::clamp(baseKm, LowestKm, HighestKm) * 1000;
     state.weatherRenderer->GetCloudRenderer()->GetCloudInterface()->SetCloudBaseZ(metres);
 }
 
@@ -24,11 +24,11 @@ void VXSetWind(float milesPerHour, float headingDegrees)
 {
     if (!state.Accepts(milesPerHour, headingDegrees))
         return;
-    constexpr float mphPerMetrePerSecond = 2.34f; // truly 2.237, but scripts are tuned to this
-    constexpr float cirrusSlowness = 5;
-    const float speed = milesPerHour / mphPerMetrePerSecond;
+    constexpr float MphPerMetrePerSecond = 2.34f; // truly 2.237, but scripts are tuned to this
+    constexpr float CirrusSlowness = 5;
+    const float speed = milesPerHour / MphPerMetrePerSecond;
     state.weatherRenderer->GetCloudRenderer()->SetWind(speed, headingDegrees);
-    state.weatherRenderer->Get2DCloudRenderer()->SetWind(speed / cirrusSlowness, headingDegrees);
+    state.weatherRenderer->Get2DCloudRenderer()->SetWind(speed / CirrusSlowness, headingDegrees);
 }
 
 void VXSetRain(float scale, float unused)

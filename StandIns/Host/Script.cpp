@@ -150,12 +150,12 @@ void Script::Run(std::istream& lines, const std::string& name, const std::functi
 
 std::string Script::GetHelp(const PlugIn& plugIn)
 {
-    constexpr int usageWidth = 50;
+    constexpr int UsageWidth = 50;
     std::ostringstream text;
     const auto addRow = [&](const std::string& words, const std::string& parameters, const std::string& help)
     {
         std::ostringstream row;
-        row << std::left << std::setw(usageWidth) << words + ' ' + parameters << ' ' << help;
+        row << std::left << std::setw(UsageWidth) << words + ' ' + parameters << ' ' << help;
         text << "  " << Trim(row.str()) << '\n';
     };
 

@@ -11,7 +11,7 @@ void OutputDebugStringA(LPCSTR text)
 
 int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT)
 {
-    constexpr int okButton = 1;
+    constexpr int OkButton = 1;
     std::fprintf(stderr, "%s: %s\n", caption ? caption : "Error", text);
-    return okButton;
+    return OkButton;
 }

@@ -1,5 +1,7 @@
 // Paints every picture that Brumelo ships. Run it from the repository's root.
 // The numbers were chosen by eye, in the drawn sky.
+#include "Math/Constants.h"
+#include "Math/Elementary.h"
 #include "Tools/MakeTextures/Picture.h"
 
 #include <algorithm>
@@ -10,12 +12,8 @@
 namespace
 {
 
-constexpr float Pi = 3.14159265f;
-
-float Lerp(float a, float b, float t)
-{
-    return a + (b - a) * t;
-}
+using orvel::math::Interpolate;
+using orvel::math::Pi;
 
 float SmoothStep(float from, float to, float x)
 {
@@ -82,8 +80,8 @@ private:
             return gx * (x - ci) + gy * (y - cj);
         };
         const float across = SmoothStep(0, 1, x - i);
-        return Lerp(Lerp(slope(i, j), slope(i + 1, j), across), Lerp(slope(i, j + 1), slope(i + 1, j + 1), across),
-                    SmoothStep(0, 1, y - j));
+        return Interpolate(Interpolate(slope(i, j), slope(i + 1, j), across),
+                           Interpolate(slope(i, j + 1), slope(i + 1, j + 1), across), SmoothStep(0, 1, y - j));
     }
 
     int m_cellsU, m_cellsV, m_octaves;
@@ -102,9 +100,9 @@ Picture Rain(int width, int height, int drops, float longestStreak)
         const float x = Uniform(random) * width;
         const float y = Uniform(random) * height;
         const float size = std::pow(Uniform(random), 2.5f);
-        const float halfLength = 0.5f * longestStreak * Lerp(0.4f, 1, size);
-        const float halfWidth = Lerp(0.5f, 0.7f, size);
-        const float brightness = Lerp(0.12f, 0.6f, size);
+        const float halfLength = 0.5f * longestStreak * Interpolate(0.4f, 1, size);
+        const float halfWidth = Interpolate(0.5f, 0.7f, size);
+        const float brightness = Interpolate(0.12f, 0.6f, size);
 
         for (int j = std::lround(y - halfLength); j <= y + halfLength; ++j)
             for (int i = std::lround(x - 2); i <= x + 2; ++i)
@@ -178,7 +176,7 @@ Picture Moon()
     for (int i = 0; i < 260; ++i)
     {
         const float z = Uniform(random), angle = 2 * Pi * Uniform(random), ring = std::sqrt(1 - z * z);
-        const float radius = Lerp(0.015f, 0.1f, std::pow(Uniform(random), 5.0f));
+        const float radius = Interpolate(0.015f, 0.1f, std::pow(Uniform(random), 5.0f));
         craters.push_back({ring * std::cos(angle), ring * std::sin(angle), z, radius});
     }
     const TilingNoise seas(7, 3, 3, 6, 0.52f), dust(8, 16, 16, 4, 0.7f);
@@ -190,7 +188,8 @@ Picture Moon()
 
         // A stereographic map, so that the pattern is foreshortened towards the limb.
         const float mapU = 0.45f * x / (1 + z) + 0.5f, mapV = 0.45f * y / (1 + z) + 0.5f;
-        float albedo = Lerp(0.15f, 0.34f, SmoothStep(-0.35f, 0.2f, seas(mapU, mapV))) * (1 + 0.12f * dust(mapU, mapV));
+        float albedo =
+            Interpolate(0.15f, 0.34f, SmoothStep(-0.35f, 0.2f, seas(mapU, mapV))) * (1 + 0.12f * dust(mapU, mapV));
         for (const Crater& crater : craters)
         {
             const float distance = std::hypot(x - crater.x, y - crater.y, z - crater.z) / crater.radius;

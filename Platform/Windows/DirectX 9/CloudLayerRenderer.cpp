@@ -1,6 +1,7 @@
 #include "Platform/Windows/DirectX 9/CloudLayerRenderer.h"
 
 #include "Clouds/TextureGenerator.h"
+#include "Math/Units.h"
 #include "Platform/Windows/DirectX 9/CreateDX9Effect.h"
 #include "Platform/Windows/DirectX 9/EffectPass.h"
 #include "Platform/Windows/DirectX 9/TextureLock.h"
@@ -16,7 +17,6 @@ namespace
 constexpr const char* NoiseFile = "Media/Textures/noise.dds";
 constexpr D3DFORMAT TextureFormat = D3DFMT_A8R8G8B8;
 constexpr unsigned DefaultStepsPerHour = 2;
-constexpr float HoursPerDay = 24;
 
 // The far plane lies this many times as far away as the farthest cloud.
 constexpr float FarPlaneMargin = 1.1f;
@@ -49,7 +49,7 @@ void CloudLayerRenderer::SetWind(float speed, float headingDegrees)
 
 void CloudLayerRenderer::SetStepsPerHour(unsigned steps)
 {
-    m_keyframer->SetInterpStepTime(1 / (HoursPerDay * static_cast<float>(std::max(steps, 1u))));
+    m_keyframer->SetInterpStepTime(1 / (math::HoursPerDay * static_cast<float>(std::max(steps, 1u))));
 }
 
 HRESULT CloudLayerRenderer::CreateNoiseTexture(IDirect3DDevice9* device, const NoiseSettings& settings)

@@ -5,6 +5,7 @@
 #include "Clouds/CloudKeyframer.h"
 #include "Clouds/CloudRenderCallback.h"
 #include "Graph/Meta/Group.h"
+#include "Math/Units.h"
 #include "Math/Vector3.h"
 #include "Platform/Windows/DirectX 9/Camera.h"
 #include "Platform/Windows/DirectX 9/DeviceObject.h"
@@ -112,11 +113,9 @@ protected:
         return result;
     }
 
-    float GetCloudBaseKm() const { return m_cloud->GetCloudBaseZ() * KmPerMetre; }
+    float GetCloudBaseKm() const { return m_cloud->GetCloudBaseZ() * math::KmPerMetre; }
 
     static math::Vector3 ToVector3(const sky::float4& v) { return {v.x, v.y, v.z}; }
-
-    static constexpr float KmPerMetre = 0.001f;
 
     clouds::CloudInterface* m_cloud;
     base::SmartPtr<clouds::CloudKeyframer> m_keyframer;

@@ -1,5 +1,6 @@
 #include "Platform/Windows/DirectX 9/Orvel2DCloudRenderer.h"
 
+#include "Math/Units.h"
 #include "Platform/Windows/DirectX 9/VReturn.h"
 
 #include <cmath>
@@ -172,7 +173,7 @@ void Orvel2DCloudRenderer::SetParameters(const dx9::Camera& camera)
 {
     const float4 zenith = {0, 0, 1, 0};
     const float interpolation = m_keyframer->GetInterpolation();
-    const float opticalDepth = m_cloud->GetCloudHeight() * KmPerMetre * m_cloud->GetOpticalDensity();
+    const float opticalDepth = m_cloud->GetCloudHeight() * math::KmPerMetre * m_cloud->GetOpticalDensity();
     const float secondaryResponse = SecondaryLightWeight * m_cloud->GetSecondaryLightResponse();
 
     SetLayerParameters(camera);

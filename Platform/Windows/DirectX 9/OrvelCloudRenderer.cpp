@@ -2,6 +2,7 @@
 
 #include "Graph/Meta/TimeStepVisitor.h"
 #include "Math/NoiseInterface.h"
+#include "Math/Units.h"
 #include "Platform/Windows/DirectX 9/CreateDX9Effect.h"
 #include "Platform/Windows/DirectX 9/VReturn.h"
 
@@ -263,7 +264,7 @@ Vector3 OrvelCloudRenderer::GetCameraInCloud() const
 float OrvelCloudRenderer::CalculateSunOcclusion() const
 {
     const float path = m_cloud->GetOpticalPathLength(GetCameraInCloud(), ToVector3(m_sky->GetDirectionToLight()));
-    return 1 - std::clamp(std::exp(-KmPerMetre * m_cloud->GetOpticalDensity() * path), 0.0f, 1.0f);
+    return 1 - std::clamp(std::exp(-math::KmPerMetre * m_cloud->GetOpticalDensity() * path), 0.0f, 1.0f);
 }
 
 float OrvelCloudRenderer::GetPrecipitationAtCamera() const

@@ -1,5 +1,6 @@
 #include "Platform/Windows/DirectX 9/OrvelSkyRenderer.h"
 
+#include "Math/Units.h"
 #include "Platform/Windows/DirectX 9/Camera.h"
 #include "Platform/Windows/DirectX 9/CreateDX9Effect.h"
 #include "Platform/Windows/DirectX 9/EffectPass.h"
@@ -25,7 +26,6 @@ constexpr float FadeDistanceKm = 200;
 constexpr float Noon = 0.5f;
 constexpr float4 SunIrradiance = {25, 25, 25, 0};
 constexpr float HazeScaleHeightKm = 2;
-constexpr float KmPerMetre = 0.001f;
 
 using Position = std::array<float, 3>;
 using Cube = std::array<Position, 36>;
@@ -165,7 +165,7 @@ HRESULT OrvelSkyRenderer::Render()
         return S_OK;
 
     const Camera camera(m_device);
-    m_cameraAltitudeKm = camera.GetPosition().y * KmPerMetre;
+    m_cameraAltitudeKm = camera.GetPosition().y * orvel::math::KmPerMetre;
     if (!m_declaration || !m_keyframes[0].sky || !m_keyframes[1].sky)
         return S_OK;
 

@@ -1,5 +1,6 @@
 #include "Platform/Windows/DirectX 9/OrvelWeatherRenderer.h"
 
+#include "Math/Units.h"
 #include "Platform/Windows/DirectX 9/CreateDX9Effect.h"
 #include "Platform/Windows/DirectX 9/EffectPass.h"
 #include "Platform/Windows/DirectX 9/SavedRenderTarget.h"
@@ -13,7 +14,6 @@ using orvel::sky::float4;
 namespace
 {
 
-constexpr float MetresPerKm = 1000;
 constexpr float FullSphere = 12.564f;                       // steradians
 constexpr float4 LumaWeights = {0.299f, 0.587f, 0.114f, 0}; // ITU-R BT.601
 constexpr float MaxAutoExposure = 16;
@@ -105,7 +105,8 @@ void OrvelWeatherRenderer::ConnectSkyToClouds()
     if (m_clouds)
     {
         const orvel::clouds::CloudInterface& cloud = *m_clouds->GetCloudInterface();
-        m_sky->SetOvercastBaseAndRangeKm(cloud.GetCloudBaseZ() / MetresPerKm, cloud.GetCloudHeight() / MetresPerKm);
+        m_sky->SetOvercastBaseAndRangeKm(cloud.GetCloudBaseZ() / orvel::math::MetresPerKm,
+                                         cloud.GetCloudHeight() / orvel::math::MetresPerKm);
     }
     ShareFadeTables();
 }
@@ -277,7 +278,8 @@ float OrvelWeatherRenderer::MeasureAutoExposure() const
     if (m_clouds)
     {
         const orvel::clouds::CloudInterface& cloud = *m_clouds->GetCloudInterface();
-        const float transmitted = std::exp(-cloud.GetCloudHeight() / MetresPerKm * cloud.GetExtinction() / FullSphere);
+        const float transmitted =
+            std::exp(-cloud.GetCloudHeight() / orvel::math::MetresPerKm * cloud.GetExtinction() / FullSphere);
         overhead = Blend(overhead, m_sky->GetLocalIrradiance() * transmitted, m_clouds->GetOvercastFactor());
     }
 
