@@ -1,5 +1,7 @@
 #include "Math/Quaternion.h"
 
+#include "Math/Elementary.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -29,12 +31,6 @@ float Dot(const Quaternion& a, const Quaternion& b)
 Quaternion operator+(const Quaternion& a, const Quaternion& b)
 {
     return FromParts(VectorPart(a) + VectorPart(b), a.s + b.s);
-}
-
-// Rounding can take a component of a unit quaternion just beyond ±1, where it has no arc sine or arc cosine.
-float WithinOne(float component)
-{
-    return std::clamp(component, -1.0f, 1.0f);
 }
 
 // The two ways from a matrix to a quaternion, and Slerp, follow Shoemake, "Animating rotation with quaternion
@@ -96,12 +92,12 @@ void Quaternion::MakeUnit()
 
 float Quaternion::Angle() const
 {
-    return 2 * std::acos(WithinOne(s));
+    return 2 * ArcCosine(s);
 }
 
 float Quaternion::AngleInDirection(const Vector3& direction) const
 {
-    return 2 * std::asin(WithinOne(direction * VectorPart(*this)));
+    return 2 * ArcSine(direction * VectorPart(*this));
 }
 
 Quaternion Quaternion::operator*(const Quaternion& p) const

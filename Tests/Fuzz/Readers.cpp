@@ -28,6 +28,7 @@ constexpr float Daytimes[] = {0.3f, 0.31f, 0.34f, 0.9f, 0.1f};
 
 // A record may ask for a grid or table that is allowed, but slow. Those are read and left unused.
 constexpr unsigned MostCells = 16 * 16 * 4;
+constexpr unsigned HighestResolution = 16;
 constexpr unsigned MostTexels = 256;
 constexpr unsigned LargestLookupTable = 16;
 
@@ -38,6 +39,12 @@ Reader Describe(const char* name, Make make, Write write, ReadAndUse readAndUse)
     std::ostringstream sample;
     write(*make(), sample);
     return {name, sample.str(), [=](std::istream& stream) { readAndUse(*make(), stream); }};
+}
+
+std::istream& Rewind(std::istream& stream)
+{
+    stream.clear();
+    return stream.seekg(0);
 }
 
 template <class T>
@@ -173,7 +180,13 @@ Reader DescribeSavedGrid(const char* name)
         name, MakeCloud<Cloud>, [](const Cloud& cloud, std::ostream& stream) { cloud.SaveGrid(stream); },
         [](Cloud& cloud, std::istream& stream)
         {
-            cloud.LoadGrid(stream);
+            // A cloud that has its noise fills it anew as it reads, which takes long at a high resolution.
+            Cloud withoutNoise;
+            withoutNoise.LoadGrid(stream);
+            if (withoutNoise.GetNoiseResolution() > HighestResolution)
+                return;
+
+            cloud.LoadGrid(Rewind(stream));
             UseCloud(cloud);
         });
 }
@@ -279,8 +292,7 @@ Reader DescribeVector()
 
             std::vector<float> four(4);
             math::VirtualVector view(4, four.data());
-            stream.clear();
-            stream.seekg(0) >> view;
+            Rewind(stream) >> view;
             view.Zero();
         });
 }
