@@ -185,13 +185,22 @@ void SkyMarch::PrepareLight()
     m_irradiance = sky.m_useMoonlight ? sky.GetMoonIrradiance() : WithW(sky.SunIrradiance, 1);
 }
 
+// A single query has the same march in all lanes, and asks only once.
+Quad SkyMarch::AskForIrradiance(Lanes altitudeKm) const
+{
+    Quad light;
+    for (int lane = 0; lane < LaneCount; ++lane)
+    {
+        const bool repeats = lane > 0 && altitudeKm[lane] == altitudeKm[lane - 1];
+        light[lane] = repeats ? light[lane - 1] : ToLanes(m_sky.GetLocalIrradiance(altitudeKm[lane]));
+    }
+    return Transpose(light);
+}
+
 inline Quad SkyMarch::GetIrradiance(const Sample& sample) const
 {
     if (m_lightColumn.empty())
-    {
-        const auto ask = [&](int lane) { return ToLanes(m_sky.GetLocalIrradiance(sample.altitudeKm[lane])); };
-        return Transpose({ask(0), ask(1), ask(2), ask(3)});
-    }
+        return AskForIrradiance(sample.altitudeKm);
     const auto [red, green, blue, visibility] =
         ReadTable(m_lightColumn.data(), static_cast<int>(m_lightColumn.size()), sample.height);
     return {m_irradiance.x * visibility * Transmittance(red), m_irradiance.y * visibility * Transmittance(green),

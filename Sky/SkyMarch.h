@@ -43,6 +43,7 @@ private:
     Quad MarchInscatter(const AtmosphereRay& ray, Lanes pathKm) const;
 
     void PrepareLight();
+    Quad AskForIrradiance(Lanes altitudeKm) const;
     Quad GetIrradiance(const Sample& sample) const;
     Lanes GetOvercast(Lanes altitudeKm, Lanes fartherKm) const;
 
