@@ -17,6 +17,9 @@ constexpr float4 OzoneAbsorption = {0.0006f, 0.0004f, 0.0001f, 0};
 /// Scattering grows without bound as the wavelength falls. Below this it would overflow.
 constexpr float ShortestWavelengthNm = 10;
 
+/// The marches blend two neighbouring entries of a table, and InitLookupTableSize does not clamp.
+constexpr unsigned SmallestTableSize = 2;
+
 /// A layer of the US Standard Atmosphere of 1976, in which the temperature changes linearly with altitude.
 struct AirLayer
 {
@@ -208,7 +211,7 @@ void Sky::InitLookupTables()
 bool Sky::MakeSkyLookupTable() const
 {
     if (!m_skyTableValid)
-        m_skyTable.Build(*this, *this, LookupTableSize);
+        m_skyTable.Build(*this, *this, std::max(LookupTableSize, SmallestTableSize));
     m_skyTableValid = true;
     return true;
 }
@@ -217,7 +220,7 @@ void Sky::MakeDensityLookupTable() const
 {
     if (m_densityTableValid)
         return;
-    const auto size = static_cast<int>(LookupTableSize);
+    const auto size = static_cast<int>(std::max(LookupTableSize, SmallestTableSize));
     float4* texels = m_densityTable.Setup(size, false, true, {0, 0, 0, 0});
     TextureGenerator::Make1DDensityImage(this, size, texels, TextureGenerator::RGBA, true);
     m_densityTableValid = true;
