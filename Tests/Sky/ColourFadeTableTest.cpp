@@ -131,6 +131,7 @@ TEST_F(ColourKeyframes, AnyListAndAnyTimeLetUpdateReturn)
         for (const float daytime : {0.5f, 0.95f, 0.0f, 3e38f, -4e6f, 0.1f})
             ExpectUsableAt(daytime);
         EXPECT_EQ(table.GetKeyframe(-5).Haze, 1);
+        EXPECT_TRUE(!times.empty() || table.GetKeyframeTime(3) == 0);
         EXPECT_EQ(table.InsertKeyframe(0.4f).daytime, 0.4f);
     }
 }

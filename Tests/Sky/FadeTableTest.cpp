@@ -232,6 +232,7 @@ TEST(AltitudeFadeTable, SendsEveryLayer)
     EXPECT_EQ(callback.TakeLog(), everything);
 
     sky.SetHourOfTheDay(1.5f);
+    table.SetNumAltitudes(2); // as before, so no rebuild
     table.Update();
     EXPECT_EQ(callback.TakeLog(), "S02:0+4 S12:0+4 F02:0+8 F12:0+8 ");
 

@@ -1,8 +1,10 @@
+#include "Sky/AltitudeFadeTable.h"
 #include "Sky/ColourSky.h"
-#include "Sky/Sky.h"
+#include "Sky/SkyNode.h"
 #include "Sky/TextureGenerator.h"
 #include "Tests/Sky/Colours.h"
 #include "Tests/Sky/PlainSky.h"
+#include "Tests/Sky/RecordingCallback.h"
 
 #include <functional>
 
@@ -13,6 +15,9 @@ using namespace orvel::sky;
 using namespace test;
 
 constexpr float Up = 1.5707964f;
+
+/// How far the marches may stray from the plain formulas: by this share, or by a light too faint to matter.
+constexpr float Share = 1e-3f, Faint = 1e-7f;
 
 struct Scene
 {
@@ -64,7 +69,6 @@ TEST(SkyLight, TablesAndQueriesStayWithThePlainFormulas)
          }},
     };
     constexpr unsigned Rows = 16, Columns = 5;
-    constexpr float Share = 1e-3f, Faint = 1e-7f;
 
     Sky sky;
     for (const Scene& scene : scenes)
@@ -105,19 +109,122 @@ TEST(SkyLight, TablesAndQueriesStayWithThePlainFormulas)
     }
 }
 
-TEST(SkyLight, InscatterFollowsADerivedSky)
+// The third keyframe arrives in blocks that begin and end anywhere in a row.
+TEST(SkyLight, FadeTableTexelsStayWithThePlainFormulas)
 {
-    struct Eclipsed : Sky
+    const struct
     {
-        float4 GetLocalIrradiance(float) const override { return {0, 0, 0, 0}; }
-    } eclipsed;
-    Sky unlit;
-    unlit.SetSunIrradiance({0, 0, 0, 0});
+        const char* name;
+        float hour, irradiance, overcast;
+    } cases[] = {{"day", 15, 25, 0},
+                 {"twilight", 18, 25, 0},
+                 {"moonlight, bright enough to outshine the night's glow", 23, 1e6f, 0},
+                 {"overcast", 9, 25, 0.9f}};
+    constexpr int SkySize = 9, Rows = 9, Columns = 11;
 
-    float4 texels[4];
-    TextureGenerator::Make2DInscatterTexture(&eclipsed, 2, 2, texels, TextureGenerator::RGBA, 0, 50, 0, 0, 16, false,
-                                             false);
-    EXPECT_TRUE(IsNear(texels[1], Rgb(unlit.GetIsotropicInscatterFactor(0, Up, 50, false, 0))));
+    for (const auto& c : cases)
+    {
+        SkyNode sky;
+        sky.SetDayOfTheYear(268);
+        sky.SetSunIrradiance({c.irradiance, c.irradiance, c.irradiance, c.irradiance});
+        sky.SetOvercast(c.overcast);
+        sky.SetOvercastBaseKm(1.5f);
+        sky.SetOvercastRangeKm(3);
+        const PlainSky plain(sky);
+
+        for (const bool earthTest : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << c.name << (earthTest ? ", earth test" : ""));
+            RecordingCallback callback;
+            AltitudeFadeTable table(&sky, &callback, SkySize, Rows, Columns, 200);
+            table.SetEarthTest(earthTest);
+            for (const float hoursBefore : {1.2f, 0.97f, 0.85f, 0.66f, 0.49f})
+            {
+                sky.SetHourOfTheDay(c.hour - hoursBefore);
+                table.Update();
+            }
+            sky.SetHourOfTheDay(c.hour);
+            ASSERT_EQ(sky.UseMoonlight(), c.hour == 23);
+
+            const RecordingCallback::Buffer& texels = callback.buffers[1];
+            for (unsigned i = 0; i < table.GetNumAltitudes() * Rows * Columns; ++i)
+            {
+                const unsigned row = i / Columns;
+                const float km = table.GetAltitude(row / Rows);
+                const float elevation = std::asin(1 - 2.0f * (row % Rows) / (Rows - 1));
+                const float distance = 20.0f * (i % Columns);
+                ASSERT_TRUE(IsNear(&texels.loss[4 * i], plain.Loss(km, elevation, distance), Share, Faint)) << i;
+                ASSERT_TRUE(
+                    IsNear(&texels.inscatter[4 * i], plain.Inscatter(km, elevation, distance, earthTest), Share, Faint))
+                    << i;
+                ASSERT_TRUE(IsNear(&texels.sky[4 * row], plain.Inscatter(km, elevation, 1e5f, earthTest), Share, Faint))
+                    << i;
+            }
+        }
+    }
+}
+
+/// Each of these skies halves a quantity by an override, as a plain sky does by a setting.
+template <class Base>
+void ExpectOverridesToCount()
+{
+    struct HalfIrradiance : Base
+    {
+        float4 GetLocalIrradiance(float km) const override
+        {
+            ++calls;
+            return Sky::GetLocalIrradiance(km) * float4(0.5f, 0.5f, 0.5f, 1);
+        }
+        mutable int calls = 0;
+    } halfIrradiance;
+    struct HalfSunlight : Base
+    {
+        float4 GetSunlightFactor(const float4& at) const override
+        {
+            return Sky::GetSunlightFactor(at) * float4(0.5f, 0.5f, 0.5f, 1);
+        }
+    } halfSunlight;
+    Sky dimSun;
+    dimSun.SetSunIrradiance({12.5f, 12.5f, 12.5f, 1});
+
+    // The profile is asked only inside the layer, so that holds all the air.
+    struct HalfOvercast : Base
+    {
+        float GetOvercastAtAltitude(float km) const override { return Sky::GetOvercastAtAltitude(km) / 2; }
+    } halfOvercast;
+    Sky thinOvercast;
+    halfOvercast.SetOvercast(1), halfOvercast.SetOvercastRangeKm(70);
+    thinOvercast.SetOvercast(0.5f), thinOvercast.SetOvercastRangeKm(70);
+
+    const std::pair<const Sky*, const Sky*> twins[] = {
+        {&halfIrradiance, &dimSun}, {&halfSunlight, &dimSun}, {&halfOvercast, &thinOvercast}};
+    for (const auto& twin : twins)
+    {
+        SCOPED_TRACE(&twin - twins);
+        const PlainSky plain(*twin.second);
+        float4 row[5];
+        TextureGenerator::Make2DInscatterTexture(twin.first, 2, 5, row, TextureGenerator::RGBA, 1, 40, 0, 5, 16, false,
+                                                 false);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_TRUE(IsNear(row[i], plain.Inscatter(1, Up, 10.0f * i), Share, Faint)) << i;
+    }
+    EXPECT_EQ(halfIrradiance.calls, 5 * halfIrradiance.GetSteps()) << "once for each sample";
+
+    struct OwnRays : Base
+    {
+        float4 GetIsotropicColourLossFactor(float, float, float, bool, int) const override { return {1, 2, 3, 4}; }
+        float4 GetIsotropicInscatterFactor(float, float, float, bool, int) const override { return {5, 6, 7, 8}; }
+    } ownRays;
+    InterpolatedFadeTable table(&ownRays, nullptr, 4, 4, 4, 200);
+    table.Update();
+    EXPECT_TRUE(IsNear(table.GetIsotropicColourLossFactor(0, 50), {1, 2, 3, 4}));
+    EXPECT_TRUE(IsNear(table.GetIsotropicInscatterFactor(0, 50), {5, 6, 7, 8}));
+}
+
+TEST(SkyLight, TablesFollowTheOverridesOfADerivedSky)
+{
+    ExpectOverridesToCount<Sky>();
+    ExpectOverridesToCount<SkyNode>();
 }
 
 TEST(SkyLight, PhaseWeightingIntegratesToOne)
@@ -237,6 +344,7 @@ TEST(SkyLight, PhysicalSkyIsSaneAtTheLimitsOfItsSettings)
          { s.SetPlanetRadius(2e5f), s.SetHaze(250), s.SetHazeScaleHeightKm(0.1f), s.SetHazeBaseHeightKm(25); }},
         {"thin full overcast",
          [](Sky& s) { s.SetOvercast(1), s.SetOvercastBaseKm(100), s.SetOvercastRangeKm(0.001f); }},
+        {"no table", [](Sky& s) { s.InitLookupTableSize(0); }},
         {"point sun", [](Sky& s) { s.SetSunRadiusArcMinutes(0), s.SetDensity(0); }},
         {"sun a rounding past the zenith",
          [](Sky& s) {

@@ -117,6 +117,13 @@ TEST(ColourSkyNode, RecordHoldsTheColoursTwiceAndTheSecondSetCounts)
     node = *clone;
     EXPECT_EQ(RecordOf(node), header + colours + colours);
     EXPECT_EQ(node.GetHaze(), 7);
+
+    ColourSkyNode converted(*clone);
+    EXPECT_EQ(RecordOf(converted), RecordOf(node));
+    node.SetZenith({0, 0, 0, 0});
+    converted = node;
+    EXPECT_EQ(RecordOf(converted), RecordOf(node));
+    EXPECT_EQ(converted.GetHaze(), 1);
 }
 
 template <class SkyNodeType>
