@@ -113,20 +113,9 @@ HRESULT Effect::SetFloat(D3DXHANDLE parameter, float value)
     return FindValue(parameter, IsScalar) ? SetFloatArray(parameter, &value, 1) : D3DERR_INVALIDCALL;
 }
 
-HRESULT Effect::GetFloat(D3DXHANDLE parameter, float* value)
-{
-    return FindValue(parameter, IsScalar) ? GetFloatArray(parameter, value, 1) : D3DERR_INVALIDCALL;
-}
-
 HRESULT Effect::SetVector(D3DXHANDLE parameter, const D3DXVECTOR4* vector)
 {
     return FindValue(parameter, IsVector) ? SetFloatArray(parameter, *vector, 4) : D3DERR_INVALIDCALL;
-}
-
-HRESULT Effect::GetVector(D3DXHANDLE parameter, D3DXVECTOR4* vector)
-{
-    *vector = {0, 0, 0, 0};
-    return FindValue(parameter, IsVector) ? GetFloatArray(parameter, *vector, 4) : D3DERR_INVALIDCALL;
 }
 
 HRESULT Effect::SetFloatArray(D3DXHANDLE parameter, const float* values, UINT count)
@@ -135,15 +124,6 @@ HRESULT Effect::SetFloatArray(D3DXHANDLE parameter, const float* values, UINT co
     if (!value)
         return D3DERR_INVALIDCALL;
     std::copy_n(values, std::min<std::size_t>(count, value->floats.size()), value->floats.begin());
-    return D3D_OK;
-}
-
-HRESULT Effect::GetFloatArray(D3DXHANDLE parameter, float* values, UINT count)
-{
-    const Value* value = FindValue(parameter, IsNumeric);
-    if (!value)
-        return D3DERR_INVALIDCALL;
-    std::copy_n(value->floats.begin(), std::min<std::size_t>(count, value->floats.size()), values);
     return D3D_OK;
 }
 
@@ -216,35 +196,34 @@ HRESULT Effect::Begin(UINT* passCount, DWORD)
 HRESULT Effect::BeginPass(UINT pass)
 {
     const DeviceTime time;
-    if (!m_saved || m_pass || pass >= m_technique->passes.size())
+    if (!m_saved || m_inPass || pass >= m_technique->passes.size())
         return GetDevice().Complain("BeginPass needs Begin, no open pass and a pass that exists.");
     if (!CanRun(m_technique->passes[pass]))
         return E_FAIL;
 
-    m_pass = &m_technique->passes[pass];
-    DeviceState& state = GetDevice().GetState();
-    for (const auto& [type, value] : m_pass->states)
-        state.renderStates[type] = value;
-    for (const Shader::Sampler& use : GetSamplers(*m_pass))
-        for (const auto& [type, value] : m_desc.samplers.at(use.name).states)
-            state.samplers[use.unit].states[type] = value;
-    if (m_pass->vertex.shader)
-        state.vertexShader = m_pass->vertex.shader;
-    if (m_pass->pixel.shader)
-        state.pixelShader = m_pass->pixel.shader;
-    return CommitChanges();
+    m_inPass = true;
+    Apply(m_technique->passes[pass]);
+    return D3D_OK;
 }
 
-HRESULT Effect::CommitChanges()
+void Effect::Apply(const EffectDesc::Pass& pass)
 {
-    const DeviceTime time;
-    if (!m_pass)
-        return D3D_OK;
-    for (const Shader::Sampler& use : GetSamplers(*m_pass))
-        if (const auto texture = m_desc.samplers.at(use.name).texture)
-            GetDevice().SetTexture(use.unit, m_values[*texture].texture.get());
-    GetDevice().GetState().constants = PackConstants();
-    return D3D_OK;
+    DeviceState& state = GetDevice().GetState();
+    for (const auto& [type, value] : pass.states)
+        state.renderStates[type] = value;
+    for (const Shader::Sampler& use : GetSamplers(pass))
+    {
+        const EffectDesc::Sampler& sampler = m_desc.samplers.at(use.name);
+        for (const auto& [type, value] : sampler.states)
+            state.samplers[use.unit].states[type] = value;
+        if (sampler.texture)
+            GetDevice().SetTexture(use.unit, m_values[*sampler.texture].texture.get());
+    }
+    if (pass.vertex.shader)
+        state.vertexShader = pass.vertex.shader;
+    if (pass.pixel.shader)
+        state.pixelShader = pass.pixel.shader;
+    state.constants = PackConstants();
 }
 
 std::vector<float> Effect::PackConstants() const
@@ -268,9 +247,9 @@ std::vector<float> Effect::PackConstants() const
 
 HRESULT Effect::EndPass()
 {
-    if (!m_pass)
+    if (!m_inPass)
         return GetDevice().Complain("EndPass was called with no open pass.");
-    m_pass = nullptr;
+    m_inPass = false;
     return D3D_OK;
 }
 
@@ -283,7 +262,7 @@ HRESULT Effect::End()
         Restore(pass);
     GetDevice().GetState().constants = m_saved->constants;
     m_saved.reset();
-    return std::exchange(m_pass, nullptr) ? GetDevice().Complain("End was called inside a pass.") : D3D_OK;
+    return std::exchange(m_inPass, false) ? GetDevice().Complain("End was called inside a pass.") : D3D_OK;
 }
 
 void Effect::Restore(const EffectDesc::Pass& pass)

@@ -19,11 +19,8 @@ public:
     D3DXHANDLE GetTechniqueByName(LPCSTR name) override;
 
     HRESULT SetFloat(D3DXHANDLE parameter, float value) override;
-    HRESULT GetFloat(D3DXHANDLE parameter, float* value) override;
     HRESULT SetFloatArray(D3DXHANDLE parameter, const float* values, UINT count) override;
-    HRESULT GetFloatArray(D3DXHANDLE parameter, float* values, UINT count) override;
     HRESULT SetVector(D3DXHANDLE parameter, const D3DXVECTOR4* vector) override;
-    HRESULT GetVector(D3DXHANDLE parameter, D3DXVECTOR4* vector) override;
     HRESULT SetMatrix(D3DXHANDLE parameter, const D3DXMATRIX* matrix) override;
     HRESULT SetTexture(D3DXHANDLE parameter, IDirect3DBaseTexture9* texture) override;
 
@@ -32,7 +29,6 @@ public:
 
     HRESULT Begin(UINT* passCount, DWORD flags) override;
     HRESULT BeginPass(UINT pass) override;
-    HRESULT CommitChanges() override;
     HRESULT EndPass() override;
     HRESULT End() override;
 
@@ -61,14 +57,15 @@ private:
     Value* FindValue(D3DXHANDLE handle, bool (*fits)(const EffectDesc::Parameter&));
     bool CanRun(const EffectDesc::Pass& pass) const;
     std::vector<float> PackConstants() const;
+    void Apply(const EffectDesc::Pass& pass);
     void Restore(const EffectDesc::Pass& pass);
 
     const EffectDesc& m_desc;
     std::vector<Value> m_values;
     std::vector<Technique> m_techniques;
     const EffectDesc::Technique* m_technique;
-    const EffectDesc::Pass* m_pass = nullptr; ///< between BeginPass and EndPass
-    std::optional<DeviceState> m_saved;       ///< between Begin and End
+    bool m_inPass = false;              ///< between BeginPass and EndPass
+    std::optional<DeviceState> m_saved; ///< between Begin and End
 };
 
 } // namespace standin

@@ -16,7 +16,6 @@ public:
     TextBuffer(Device& device, std::string text) : Unknown(device, ObjectKind::Buffer), m_text(std::move(text)) {}
 
     void* GetBufferPointer() override { return m_text.data(); }
-    DWORD GetBufferSize() override { return m_text.size() + 1; }
 
 private:
     std::string m_text;

@@ -14,9 +14,9 @@ using States = std::map<std::string, std::pair<Type, const Values*>>;
 
 const Values Switch = {{"false", FALSE}, {"true", TRUE}, {"0", FALSE}, {"1", TRUE}};
 const Values Zero = {{"0", 0}, {"0.0", 0}, {"0.0f", 0}};
-const Values Fill = {{"solid", D3DFILL_SOLID}, {"wireframe", D3DFILL_WIREFRAME}};
+const Values Fill = {{"solid", D3DFILL_SOLID}};
 const Values Cull = {{"none", D3DCULL_NONE}, {"cw", D3DCULL_CW}, {"ccw", D3DCULL_CCW}};
-const Values Operation = {{"add", D3DBLENDOP_ADD}, {"subtract", D3DBLENDOP_SUBTRACT}};
+const Values Operation = {{"add", D3DBLENDOP_ADD}};
 const Values Filter = {{"none", D3DTEXF_NONE}, {"point", D3DTEXF_POINT}, {"linear", D3DTEXF_LINEAR}};
 const Values Border = {{"0", 0}, {"0x00000000", 0}};
 

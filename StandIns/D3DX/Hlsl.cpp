@@ -24,8 +24,7 @@ constexpr char Preamble[] = "#define sampler1D sampler2D\n"
 class Unit
 {
 public:
-    Unit(const std::string& text, ShaderStage stage)
-        : m_text(text.c_str()), m_shader((Initialise(), stage == ShaderStage::Vertex ? EShLangVertex : EShLangFragment))
+    Unit(const std::string& text, ShaderStage stage) : m_text(text.c_str()), m_shader(Start(stage))
     {
         m_shader.setStrings(&m_text, 1);
         m_shader.setEnvInput(glslang::EShSourceHlsl, m_shader.getStage(), glslang::EShClientVulkan, Version);
@@ -65,7 +64,12 @@ public:
     }
 
 private:
-    static void Initialise() { [[maybe_unused]] static const bool once = glslang::InitializeProcess(); }
+    /// glslang must be initialised before its first shader is made.
+    static EShLanguage Start(ShaderStage stage)
+    {
+        [[maybe_unused]] static const bool once = glslang::InitializeProcess();
+        return stage == ShaderStage::Vertex ? EShLangVertex : EShLangFragment;
+    }
 
     const char* m_text;
     glslang::TShader m_shader;

@@ -24,7 +24,6 @@ struct ID3DXEffectPool;
 struct ID3DXBuffer : IUnknown
 {
     virtual void* GetBufferPointer() = 0;
-    virtual DWORD GetBufferSize() = 0;
 };
 
 struct ID3DXEffect : IUnknown
@@ -33,11 +32,8 @@ struct ID3DXEffect : IUnknown
     virtual D3DXHANDLE GetTechniqueByName(LPCSTR name) = 0;
 
     virtual HRESULT SetFloat(D3DXHANDLE parameter, float value) = 0;
-    virtual HRESULT GetFloat(D3DXHANDLE parameter, float* value) = 0;
     virtual HRESULT SetFloatArray(D3DXHANDLE parameter, const float* values, UINT count) = 0;
-    virtual HRESULT GetFloatArray(D3DXHANDLE parameter, float* values, UINT count) = 0;
     virtual HRESULT SetVector(D3DXHANDLE parameter, const D3DXVECTOR4* vector) = 0;
-    virtual HRESULT GetVector(D3DXHANDLE parameter, D3DXVECTOR4* vector) = 0;
     virtual HRESULT SetMatrix(D3DXHANDLE parameter, const D3DXMATRIX* matrix) = 0;
     virtual HRESULT SetTexture(D3DXHANDLE parameter, IDirect3DBaseTexture9* texture) = 0;
 
@@ -46,9 +42,8 @@ struct ID3DXEffect : IUnknown
 
     /// End restores the device state that the technique's passes set.
     virtual HRESULT Begin(UINT* passCount, DWORD flags) = 0;
+    /// The parameters reach the device here: setting one inside a pass changes nothing until the next.
     virtual HRESULT BeginPass(UINT pass) = 0;
-    /// Parameters that are set inside a pass reach the device only with this call.
-    virtual HRESULT CommitChanges() = 0;
     virtual HRESULT EndPass() = 0;
     virtual HRESULT End() = 0;
 

@@ -4,12 +4,23 @@
 
 namespace standin
 {
+namespace
+{
+
+constexpr D3DFORMAT DisplayFormat = D3DFMT_X8R8G8B8;
+constexpr UINT RefreshRateHz = 60;
+
+} // namespace
 
 HRESULT Adapter::GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode)
 {
     if (adapter != D3DADAPTER_DEFAULT)
         return GetDevice().Complain("There is one adapter.");
-    return GetDevice().GetDisplayMode(0, mode);
+    if (GetDevice().GetFaults().failingDisplayMode)
+        return E_FAIL;
+    const Extent size = GetDevice().GetDisplaySize();
+    *mode = {size.width, size.height, RefreshRateHz, DisplayFormat};
+    return D3D_OK;
 }
 
 HRESULT Adapter::CheckDeviceFormat(UINT adapter, D3DDEVTYPE deviceType, D3DFORMAT adapterFormat, DWORD usage,
@@ -17,8 +28,7 @@ HRESULT Adapter::CheckDeviceFormat(UINT adapter, D3DDEVTYPE deviceType, D3DFORMA
 {
     if (adapter != D3DADAPTER_DEFAULT || deviceType != D3DDEVTYPE_HAL || adapterFormat == D3DFMT_UNKNOWN)
         return GetDevice().Complain("The format check names no adapter, device type or display format.");
-    return adapterFormat == Device::DisplayFormat && GetDevice().HasFormat(format, usage) ? D3D_OK
-                                                                                          : D3DERR_NOTAVAILABLE;
+    return adapterFormat == DisplayFormat && GetDevice().HasFormat(format, usage) ? D3D_OK : D3DERR_NOTAVAILABLE;
 }
 
 } // namespace standin

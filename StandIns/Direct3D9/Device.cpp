@@ -82,17 +82,6 @@ HRESULT Device::GetDeviceCaps(D3DCAPS9* caps)
     return D3D_OK;
 }
 
-HRESULT Device::GetDisplayMode(UINT swapChain, D3DDISPLAYMODE* mode)
-{
-    constexpr UINT RefreshRateHz = 60;
-    if (swapChain != 0)
-        return Complain("There is one swap chain.");
-    if (m_faults.failingDisplayMode)
-        return E_FAIL;
-    *mode = {m_displaySize.width, m_displaySize.height, RefreshRateHz, DisplayFormat};
-    return D3D_OK;
-}
-
 int Device::CountLiveObjects(ObjectKind kind) const
 {
     return static_cast<int>(std::count_if(m_liveObjects.begin(), m_liveObjects.end(),

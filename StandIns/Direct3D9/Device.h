@@ -11,7 +11,6 @@ namespace standin
 class Device final : public IDirect3DDevice9, public DeviceControl
 {
 public:
-    static constexpr D3DFORMAT DisplayFormat = D3DFMT_X8R8G8B8;
     static constexpr UINT MaxTextureSize = 8192;
 
     /// It starts with one reference, and deletes itself with the last.
@@ -25,7 +24,6 @@ public:
     HRESULT TestCooperativeLevel() override;
     HRESULT GetDirect3D(IDirect3D9** direct3D) override;
     HRESULT GetDeviceCaps(D3DCAPS9* caps) override;
-    HRESULT GetDisplayMode(UINT swapChain, D3DDISPLAYMODE* mode) override;
 
     HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                           IDirect3DTexture9** texture, HANDLE* shared) override;
@@ -72,6 +70,7 @@ public:
 
     DeviceState& GetState() { return m_state; }
     std::set<const Object*>& GetLiveObjects() { return m_liveObjects; }
+    Extent GetDisplaySize() const { return m_displaySize; }
     bool HasFormat(D3DFORMAT format, DWORD usage) const;
 
     /// Counts one creation against the faults: E_OUTOFMEMORY when it is to fail.

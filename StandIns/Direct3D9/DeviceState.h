@@ -23,7 +23,7 @@ struct DeviceState
 
     DeviceState();
 
-    /// Fog, stencil, depth bias, anisotropy and sRGB are kept for those who ask, and do not change the picture.
+    /// Stencil, depth bias, anisotropy and sRGB are kept for those who ask, and do not change the picture.
     std::map<D3DRENDERSTATETYPE, DWORD> renderStates;
     std::array<Sampler, SamplerCount> samplers;
     std::map<D3DTRANSFORMSTATETYPE, D3DMATRIX> transforms;

@@ -99,7 +99,7 @@ protected:
     std::string errors;
 };
 
-TEST_F(Effects, ParametersStartFromTheirInitialisersAndReachTheShaderWhenCommitted)
+TEST_F(Effects, ParametersStartFromTheirInitialisersAndReachTheShaderWhenAPassBegins)
 {
     const D3DXMACRO defines[] = {{"TAPS", "3"}, {"EMPTY", ""}, {nullptr, nullptr}};
     ASSERT_EQ(Compile(Source, defines), D3D_OK) << errors;
@@ -112,9 +112,8 @@ TEST_F(Effects, ParametersStartFromTheirInitialisersAndReachTheShaderWhenCommitt
     effect->SetFloat("distance", 8);
     effect->SetFloatArray("offsets", numbers, 7);
     EXPECT_TRUE(IsNear(Shade(), {3, 0.25f, 0, 0.125f}));
-    effect->CommitChanges();
-    EXPECT_TRUE(IsNear(Shade(), {6, 8, 15, 0.125f}));
     Close();
+    EXPECT_TRUE(IsNear(Shade("values"), {6, 8, 15, 0.125f}));
 
     ASSERT_EQ(Compile(Source), D3D_OK);
     effect->SetFloatArray("offsets", numbers, 7);
