@@ -12,6 +12,7 @@
 #include "Tests/Support/Bytes.h"
 #include "Tests/Support/IdleCloudCallback.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace test
@@ -106,7 +107,12 @@ void UseCloud(clouds::CellularCloudNode& cloud)
     const Vector3 somewhere(300, -200, 4000), towardsSun(0.6f, 0, 0.8f), towardsSunset(0, -0.995f, 0.1f);
     cloud.GetCloudDensity(somewhere);
     cloud.GetLight(somewhere);
-    if (std::uint64_t{cloud.GetGridWidth()} * cloud.GetGridLength() * cloud.GetGridHeight() > MostCells)
+
+    // Generating raises a side of 0 to 1.
+    std::uint64_t cells = 1;
+    for (const unsigned side : {cloud.GetGridWidth(), cloud.GetGridLength(), cloud.GetGridHeight()})
+        cells *= std::max(side, 1u);
+    if (cells > MostCells)
         return;
 
     cloud.Generate();
@@ -117,7 +123,7 @@ void UseCloud(clouds::CellularCloudNode& cloud)
     cloud.GetAmbient(somewhere);
     cloud.GetOpticalPathLength(somewhere, towardsSun);
 
-    std::vector<unsigned char> texels(MostCells * 4);
+    std::vector<unsigned char> texels(cells * 4);
     clouds::TextureGenerator::Make3DCloudTexture(&cloud, texels.data(), nullptr, nullptr, false, 0, true);
     clouds::TextureGenerator::Make2DCloudTexture(&cloud, texels.data());
 
