@@ -346,10 +346,6 @@ TEST(SkyLight, PhysicalSkyIsSaneAtTheLimitsOfItsSettings)
          [](Sky& s) { s.SetOvercast(1), s.SetOvercastBaseKm(100), s.SetOvercastRangeKm(0.001f); }},
         {"no table", [](Sky& s) { s.InitLookupTableSize(0); }},
         {"point sun", [](Sky& s) { s.SetSunRadiusArcMinutes(0), s.SetDensity(0); }},
-        {"sun a rounding past the zenith",
-         [](Sky& s) {
-             s.SetAutomaticSunPosition(false), s.SetDirectionToSun({0, 0, 3.3e-22f, 0});
-         }},
     };
     for (const Scene& scene : scenes)
     {
@@ -357,8 +353,23 @@ TEST(SkyLight, PhysicalSkyIsSaneAtTheLimitsOfItsSettings)
         Sky sky;
         scene.change(sky);
         ExpectSaneLight(sky);
-        EXPECT_TRUE(std::isfinite(sky.GetSunElevation()));
     }
+}
+
+TEST(SkyLight, SunRoundedPastTheZenithStillShines)
+{
+    Sky sky;
+    sky.SetAutomaticSunPosition(false);
+    sky.SetDirectionToSun({0, 0, 1, 0});
+    const float4 sunlight = sky.GetSunlightColour(1.0f), irradiance = sky.GetLocalIrradiance(1);
+    const float4 inscatter = sky.GetIsotropicInscatterFactor(1, 0, 50, false, 0);
+
+    sky.SetDirectionToSun({0, 0, 3.29e-22f, 0}); // its square is rounded down
+    ASSERT_GT(sky.GetDirectionToSun().z, 1);
+    EXPECT_FLOAT_EQ(sky.GetSunElevation(), Up);
+    EXPECT_TRUE(IsNear(sky.GetSunlightColour(1.0f), sunlight));
+    EXPECT_TRUE(IsNear(sky.GetLocalIrradiance(1), irradiance));
+    EXPECT_TRUE(IsNear(sky.GetIsotropicInscatterFactor(1, 0, 50, false, 0), inscatter));
 }
 
 TEST(SkyLight, ColourSkyIsSaneAtTheLimitsOfItsSettings)
