@@ -167,6 +167,24 @@ TEST(Group, ChildrenOutliveAGroupHoweverItDies)
     EXPECT_EQ(leaf->referenceCount(), 1);
 }
 
+TEST(Group, CopyingNeverCopiesLinks)
+{
+    auto* source = new Branch('S', {new Leaf('a')});
+    const Branch root('R', {source});
+    const Node& node = *source;
+
+    Branch target('T', {new Leaf('b')});
+    target.Group::operator=(*source);
+    static_cast<Node&>(target) = node;
+    EXPECT_EQ(target.Children(), "b");
+    EXPECT_EQ(target.GetNumParents() + Group(node).GetNumChildren() + Group(node).GetNumParents(), 0u);
+
+    Node copy(node);
+    copy = node;
+    EXPECT_EQ(copy.GetNumParents() + copy.referenceCount(), 0u);
+    EXPECT_EQ(copy.Clone(), nullptr);
+}
+
 TEST(NodeVisitor, WalksDownThroughGroupsOrUpToDirectParents)
 {
     auto* leaf = new Leaf('a');
@@ -218,6 +236,15 @@ TEST(NodeRecord, IsAHeaderUnlessTheStreamIsAtItsEnd)
     ended << Node();
     EXPECT_EQ(record.str(), NodeHeader);
     EXPECT_EQ(ended.str(), "");
+}
+
+TEST(NodeRecord, StateOfAPlainGroupIsEmpty)
+{
+    Branch group('G', {new Leaf('a')});
+    std::stringstream record;
+    group.RecursiveStateStreamOut(record, true);
+    EXPECT_EQ(record.str(), "");
+    EXPECT_TRUE(group.RecursiveStateStreamIn(record, true));
 }
 
 TEST(NodeRecord, ReaderSkipsTheHeaderOrFails)

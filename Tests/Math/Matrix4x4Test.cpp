@@ -22,6 +22,7 @@ TEST(Matrix4x4, OnlyTheArrayConstructorForcesTheLastElement)
     EXPECT_TRUE(Near(m, Tabulate(4, 4, [](unsigned i, unsigned j) { return 4 * i + j; })));
     EXPECT_TRUE(Near(Matrix4x4(a.GetValues()), Placed(A, {{1}}, 3, 3)));
     EXPECT_TRUE(Matrix4x4(a.GetValues()) != a);
+    EXPECT_TRUE(m[6] == 6 && a[6] == a(1, 2));
     m.Set(a);
     EXPECT_TRUE(m == a);
 }

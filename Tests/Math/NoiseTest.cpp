@@ -69,6 +69,7 @@ TEST(Noise, EachDimensionIsTheFilteredSumOfItsOctaves)
     line.Setup(Frequency, Seed, Octaves, Persistence);
     plane.Setup(Frequency, Seed, Octaves, Persistence);
     volume.Setup(Frequency, Seed, Octaves, Persistence);
+    EXPECT_TRUE(line.GetNoiseFrequency() == Frequency && volume.GetNoiseFrequency() == Frequency);
 
     Square square;
     const float points[][3] = {{0, 0, 0}, {0.13f, 0.52f, 0.98f}, {1.77f, 0.31f, 2.04f}, {-0.33f, 0.67f, -1.21f}};

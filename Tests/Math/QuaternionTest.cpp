@@ -48,6 +48,8 @@ TEST(Quaternion, TakesTheScalarFirstAndStoresItLast)
     r.Define(0, 0, 0, 0);
     r.MakeUnit();
     EXPECT_TRUE(Near(r, {{0, 0, 0, 0}}));
+    r = static_cast<const float*>(p);
+    EXPECT_TRUE(r == p);
     r.Reset();
     EXPECT_TRUE(Near(r, {{0, 0, 0, 1}}));
 }

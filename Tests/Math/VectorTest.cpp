@@ -35,6 +35,7 @@ TEST(Vector, StorageIsAlignedAndGrowsOnlyWhenItMust)
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(v.Values) % 16, 0u);
 
     v = a;
+    EXPECT_TRUE(&v(4) == v.Values + 4 && v.FloatPointer(4) == &v[4] && a(4) == 5);
     v.Resize(8);
     EXPECT_TRUE(Holds(v, {1, 2, 3, 4, 5, 0, 0, 0}));
     v.Resize(2);
