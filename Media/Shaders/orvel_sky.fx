@@ -7,7 +7,7 @@
 float4x4 worldViewProj : WorldViewProjection;
 float4 eyePosition : EYEPOSITION_WORLDSPACE; // no shader reads it
 
-float4 lightDir : Direction; // towards the light; for a planet, in the axes of its quad
+float4 lightDir : Direction; // towards the light; for a planet, towards the sun and turned as its quad is
 float4 MieRayleighRatio;
 float HazeEccentricity;
 
