@@ -104,13 +104,11 @@ struct Corners
 
     float Sample(const unsigned char* grid) const
     {
+        // Most of a sky is in full sunlight.
+        if (Fold(grid, [](int first, int second, float) { return first & second; }) == 255)
+            return 1;
         return Fold(grid, [](float from, float to, float fraction) { return Interpolate(from, to, fraction); }) /
                FullByte;
-    }
-
-    bool AreFullyLit(const unsigned char* grid) const
-    {
-        return Fold(grid, [](int first, int second, float) { return first & second; }) == 255;
     }
 
     Neighbours i, j, t;
@@ -216,7 +214,8 @@ bool CellularCloudNode::GetGridRow(unsigned x, unsigned y, unsigned z, unsigned 
                                    float* ambient, float* secondary) const
 {
     const auto lock = Lock();
-    if (!IsUnmodified() || m_lighting.ambientSizes != GetGridSizes() || !HasCell(x, y, z) || count > GridWidth - x)
+    if (!IsUnmodified() || m_lighting.ambientSizes != GetGridSizes() || !HasCell(x, y, z) || count == 0 ||
+        count > GridWidth - x)
         return false;
 
     const CellLine row{x, y, z, count};
@@ -275,12 +274,9 @@ template <unsigned East>
     {
         corners = {varies(0) ? resolve(0, n) : corners.i, varies(1) ? resolve(1, n) : corners.j,
                    varies(2) ? resolve(2, n) : corners.t};
-
-        // Most of a sky is in full sunlight, and the secondary light is never the weaker of the two.
-        const bool lit = corners.AreFullyLit(directGrid);
-        light[n] = lit ? 1 : corners.Sample(directGrid);
+        light[n] = corners.Sample(directGrid);
         if (secondaryGrid)
-            secondary[n] = lit ? 1 : corners.Sample(secondaryGrid);
+            secondary[n] = corners.Sample(secondaryGrid);
     }
 }
 

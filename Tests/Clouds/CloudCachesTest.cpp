@@ -64,6 +64,7 @@ TEST(CloudCaches, ChangeInTheMiddleOfALightingReachesTheRemainingRays)
         {"time", [](FastCloudNode& n) { n.SetDaytime(0.3f); }},
         {"humidity", [](FastCloudNode& n) { n.SetHumidity(0.7f); }},
         {"diffusivity", [](FastCloudNode& n) { n.SetDiffusivity(0.2f); }},
+        {"extinction", [](FastCloudNode& n) { n.SetExtinction(0); }}, // the secondary light keeps the old one
         {"octaves", [](FastCloudNode& n) { n.SetNoiseOctaves(1); }},
         {"noise set up anew", [](FastCloudNode& n) { n.GetNoiseInterface()->Setup(4, 9, 3, 0.5f); }},
         {"cache grid", [](FastCloudNode& n) { n.GetNoiseInterface()->SetCacheGrid(20, 20, 5); }},
