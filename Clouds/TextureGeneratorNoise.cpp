@@ -1,4 +1,3 @@
-#include "Clouds/GridMath.h"
 #include "Clouds/TexelFormat.h"
 #include "Clouds/TextureGenerator.h"
 #include "Math/Noise2D.h"
@@ -6,17 +5,15 @@
 
 #include <algorithm>
 #include <functional>
-#include <numeric>
-#include <tuple>
 #include <vector>
 
 namespace orvel::clouds::TextureGenerator
 {
 
-using math::Vector3;
-
 namespace
 {
+
+using Triple = std::array<float, 3>;
 
 /// Of the three noises that give a vector's length, azimuth and elevation.
 using Seeds = std::array<int, 3>;
@@ -34,27 +31,36 @@ std::array<Noise, 3> MakeNoises(const Seeds& seeds, unsigned frequency)
     return noises;
 }
 
-/// The sine and cosine of a share of a whole turn, from 0 to 1, to a thousandth of a byte's step. Unlike the library's
-/// functions it has no branch and no call, so a loop can take four at a time.
-inline std::pair<float, float> SineAndCosineOfTurn(float share)
+/// sin(2π turns), within 4e-6, for turns from -0.75 to 0.75. Unlike a library call it runs four values at a time.
+inline float SineOfTurns(float turns)
 {
-    // Taylor's series for half the angle, counted from the half turn, and then the formulas for a double angle.
-    const float a = math::Pi * (share - 0.5f);
-    const float a2 = a * a;
-    const float sine = a * (1 + a2 * (-1 / 6.f + a2 * (1 / 120.f + a2 * (-1 / 5040.f + a2 * (1 / 362880.f)))));
-    const float cosine =
-        1 + a2 * (-1 / 2.f + a2 * (1 / 24.f + a2 * (-1 / 720.f + a2 * (1 / 40320.f + a2 * (-1 / 3628800.f)))));
-    return {-2 * sine * cosine, 2 * sine * sine - 1};
+    // The sine is symmetric about a quarter turn, and up to there five terms of its Taylor series are enough.
+    const float angle = math::TwoPi * std::max(std::min(turns, 0.5f - turns), -0.5f - turns);
+    const float square = angle * angle;
+    return angle *
+           (1 + square * (-1.0f / 6 + square * (1.0f / 120 + square * (-1.0f / 5040 + square * (1.0f / 362880)))));
 }
 
-/// A point of the unit ball from three values between 0 and 1.
-inline Vector3 ToVector(float lengthNoise, float azimuthNoise, float elevationNoise)
+/// A point of the unit ball from three values between 0 and 1: its length is 1 - s1^4, its azimuth 2π s2 and its
+/// elevation asin(2 s3 - 1).
+inline Triple ToVector(float s1, float s2, float s3)
 {
-    const float length = 1 - (lengthNoise * lengthNoise) * (lengthNoise * lengthNoise);
-    const auto [azimuthSine, azimuthCosine] = SineAndCosineOfTurn(azimuthNoise);
-    const float elevationSine = 2 * elevationNoise - 1;
-    const float elevationCosine = std::sqrt(std::max(0.0f, 1 - elevationSine * elevationSine));
-    return length * Vector3(azimuthSine * elevationCosine, azimuthCosine * elevationCosine, elevationSine);
+    const float length = 1 - (s1 * s1) * (s1 * s1);
+    const float elevationSine = 2 * s3 - 1;
+    const float level = length * std::sqrt(std::max(0.0f, 1 - elevationSine * elevationSine));
+    const float azimuthSine = SineOfTurns(0.5f - s2);
+    const float azimuthCosine = SineOfTurns(0.25f - s2);
+    return {level * azimuthSine, level * azimuthCosine, length * elevationSine};
+}
+
+/// The share of each octave in the sum.
+std::vector<float> GetOctaveWeights(unsigned octaves, float persistence)
+{
+    const float total = math::NoiseOctaves{static_cast<int>(octaves), persistence}.TotalAmplitude();
+    std::vector<float> weights;
+    for (float amplitude = 0.5f; weights.size() < octaves; amplitude *= persistence)
+        weights.push_back(amplitude / total);
+    return weights;
 }
 
 float GetTexelCentre(unsigned index, unsigned size)
@@ -63,184 +69,210 @@ float GetTexelCentre(unsigned index, unsigned size)
 }
 
 /// From -1..1 to 0..1.
-inline Vector3 MapPlainly(const Vector3& v)
+float MapPlainly(float component)
 {
-    return {(v.x + 1) * 0.5f, (v.y + 1) * 0.5f, (v.z + 1) * 0.5f};
+    return (component + 1) * 0.5f;
 }
 
-/// The same, but y is squeezed along an arc over x.
-Vector3 MapAsCirrus(const Vector3& v)
+/// The same for y, but squeezed along an arc over x.
+float MapAsCirrus(float x, float y)
 {
     constexpr float Squeeze = 0.5f;
     constexpr float Radius = 2;
 
-    const float across = 1 + v.x;
-    const float arc = Squeeze * std::sqrt(std::max(0.0f, Radius * Radius - across * across)) / Radius;
-    Vector3 mapped = MapPlainly(v);
-    mapped.y = ((1 + v.y) * (1 - arc) + Squeeze - arc) * 0.5f;
-    return mapped;
+    const float arc = Squeeze * std::sqrt(std::max(0.0f, Radius * Radius - (1 + x) * (1 + x))) / Radius;
+    return ((1 + y) * (1 - arc) + Squeeze - arc) * 0.5f;
 }
 
-/// Three arrays of one length: the three noises, or the x, y and z of as many vectors.
-using Planes = std::array<std::vector<float>, 3>;
+/// One array for each of three noises, or for each component of a vector.
+using Rows = std::array<std::vector<float>, 3>;
 
-Planes MakePlanes(std::size_t count)
+Rows MakeRows(unsigned length)
 {
-    const std::vector<float> zeros(count);
-    return {zeros, zeros, zeros};
+    const std::vector<float> row(length);
+    return {row, row, row};
 }
 
-/// One octave of a square texture, as far as it goes before it repeats. It interpolates as Noise2D does, but finds each
-/// cosine weight once for its whole row and column.
-class Octave
+/// One octave of a square texture. It repeats after `period` texels along both axes.
+struct SquareOctave
 {
-public:
-    Octave(const std::array<math::Noise2D, 3>& noises, unsigned size, unsigned index)
-        : m_noises(noises), m_frequency(static_cast<unsigned>(noises[0].GetNoiseFrequency())), m_line(m_frequency + 1)
+    SquareOctave(unsigned size, unsigned frequency, unsigned octave, float octaveWeight)
+        : weight(octaveWeight), period(size)
     {
-        // Each octave has half the period of the one before, for as long as that is a whole number of texels.
-        const unsigned period = size / std::gcd(size, 1u << std::min(index, 31u));
+        for (unsigned i = 0; i < octave && period % 2 == 0; ++i)
+            period /= 2;
         for (unsigned i = 0; i < period; ++i)
         {
-            const float position = std::ldexp(GetTexelCentre(i, size), static_cast<int>(index));
-            const math::LatticeCoordinate coordinate(static_cast<float>(m_frequency) * position);
-            m_points.push_back(coordinate.point % m_frequency);
-            m_weights.push_back(coordinate.CosineWeight());
+            const math::LatticeCoordinate at(
+                std::ldexp(static_cast<float>(frequency) * GetTexelCentre(i, size), static_cast<int>(octave)));
+            points.push_back(at.point % frequency);
+            shares.push_back(at.CosineWeight());
+            if (i == 0 || points[i] != points[i - 1])
+                spanStarts.push_back(i);
         }
-        m_row = MakePlanes(period);
+        spanStarts.push_back(period);
+        sums = MakeRows(period);
     }
 
-    /// Texels along each side.
-    unsigned GetPeriod() const { return static_cast<unsigned>(m_points.size()); }
+    float weight;
+    unsigned period;
 
-    /// The vectors of one row times the amplitude. They stay until the next call.
-    Planes& MakeRow(unsigned y, float amplitude)
+    /// For each row or column: the lattice point before it, and the share of the next point.
+    std::vector<unsigned> points;
+    std::vector<float> shares;
+    std::vector<unsigned> spanStarts; ///< where `points` changes, and then its end
+
+    Rows sums; ///< of this and all finer octaves, along the row in hand
+};
+
+/// Computes each octave of a square texture only over its own period, which makes a third more work than the first
+/// octave alone. Each row of an octave is passed on to the rows of the next coarser one that repeat it, so one row of
+/// each is all that is kept: whole tiles would cost more in fresh pages than in arithmetic.
+class SquareNoise
+{
+public:
+    SquareNoise(unsigned size, const Seeds& seeds, unsigned frequency, unsigned octaves, float persistence)
+        : m_frequency(std::max(frequency, 1u)), m_samples(MakeRows(size))
     {
+        // A noise of one octave, read at whole coordinates, gives its lattice.
+        const auto noises = MakeNoises<math::Noise2D>(seeds, frequency);
+        const auto side = static_cast<int>(m_frequency);
         for (unsigned i = 0; i < 3; ++i)
-            SampleRow(m_noises[i], y, m_row[i]);
+            for (int point = 0; point < side * side; ++point)
+                m_lattices[i].push_back(noises[i].PerlinNoise2D(point / side, point % side));
 
-        auto& [first, second, third] = m_row;
-        for (std::size_t x = 0; x < first.size(); ++x)
-        {
-            const Vector3 vector = amplitude * ToVector(first[x], second[x], third[x]);
-            std::tie(first[x], second[x], third[x]) = std::tie(vector.x, vector.y, vector.z);
-        }
-        return m_row;
+        for (const float weight : GetOctaveWeights(std::max(octaves, 1u), persistence))
+            m_octaves.emplace_back(size, m_frequency, static_cast<unsigned>(m_octaves.size()), weight);
+    }
+
+    /// Calls `take` with the number and the vectors of each row, in no particular order.
+    template <class Take>
+    void ForEachRow(const Take& take)
+    {
+        for (unsigned y = 0; y < m_octaves.back().period; ++y)
+            Descend(m_octaves.size() - 1, y, take);
     }
 
 private:
-    // The texture's rows run along the noise's y.
-    void SampleRow(const math::Noise2D& noise, unsigned y, std::vector<float>& values)
+    template <class Take>
+    void Descend(std::size_t level, unsigned y, const Take& take)
     {
-        const auto i = static_cast<int>(m_points[y]);
-        for (int j = 0; j <= static_cast<int>(m_frequency); ++j)
-            m_line[j] = Interpolate(noise.PerlinNoise2D(i, j), noise.PerlinNoise2D(i + 1, j), m_weights[y]);
-        for (std::size_t x = 0; x < values.size(); ++x)
-            values[x] = Interpolate(m_line[m_points[x]], m_line[m_points[x] + 1], m_weights[x]);
+        SquareOctave& octave = m_octaves[level];
+        SampleRow(octave, y);
+        ComputeVectors(octave);
+        if (level + 1 < m_octaves.size())
+            AddFiner(octave, m_octaves[level + 1]);
+
+        if (level == 0)
+            take(y, octave.sums);
+        else
+            for (unsigned repeat = y; repeat < m_octaves[level - 1].period; repeat += octave.period)
+                Descend(level - 1, repeat, take);
     }
 
-    const std::array<math::Noise2D, 3>& m_noises;
+    /// The three noises along a row, by the cosine interpolation of Noise2D.
+    void SampleRow(const SquareOctave& octave, unsigned y)
+    {
+        const auto next = [&](unsigned point) { return point + 1 < m_frequency ? point + 1 : 0; };
+        const auto blend = [](float from, float to, float share) { return from * (1 - share) + share * to; };
+        for (unsigned i = 0; i < 3; ++i)
+        {
+            const float* before = &m_lattices[i][octave.points[y] * m_frequency];
+            const float* after = &m_lattices[i][next(octave.points[y]) * m_frequency];
+            for (std::size_t span = 0; span + 1 < octave.spanStarts.size(); ++span)
+            {
+                const std::size_t first = octave.spanStarts[span], end = octave.spanStarts[span + 1];
+                const unsigned point = octave.points[first];
+                const float left = blend(before[point], after[point], octave.shares[y]);
+                const float right = blend(before[next(point)], after[next(point)], octave.shares[y]);
+                for (std::size_t x = first; x < end; ++x)
+                    m_samples[i][x] = blend(left, right, octave.shares[x]);
+            }
+        }
+    }
+
+    void ComputeVectors(SquareOctave& octave)
+    {
+        // In place, so that the compiler has few arrays to tell apart.
+        auto& [first, second, third] = m_samples;
+        for (std::size_t x = 0; x < octave.period; ++x)
+        {
+            const Triple vector = ToVector(first[x], second[x], third[x]);
+            first[x] = vector[0];
+            second[x] = vector[1];
+            third[x] = vector[2];
+        }
+        for (unsigned i = 0; i < 3; ++i)
+            std::transform(m_samples[i].begin(), m_samples[i].begin() + octave.period, octave.sums[i].begin(),
+                           [weight = octave.weight](float value) { return weight * value; });
+    }
+
+    static void AddFiner(SquareOctave& octave, const SquareOctave& finer)
+    {
+        for (unsigned i = 0; i < 3; ++i)
+            for (auto repeat = octave.sums[i].begin(); repeat != octave.sums[i].end(); repeat += finer.period)
+                std::transform(finer.sums[i].begin(), finer.sums[i].end(), repeat, repeat, std::plus<>());
+    }
+
     unsigned m_frequency;
-    std::vector<unsigned> m_points; ///< for each row or column, the lattice point before it
-    std::vector<float> m_weights;   ///< and the share of the next
-    std::vector<float> m_line;      ///< one noise along a row, at the lattice points
-    Planes m_row;
+    Rows m_lattices; ///< laid out like the texture, whose y is the noise's x
+    Rows m_samples;
+    std::vector<SquareOctave> m_octaves;
 };
 
-/// The sum of some octaves, over one period in each direction.
-struct Tile
+/// @param mapY  gives the second channel from the x and the y of a vector
+template <class MapY>
+void FillSquare(unsigned char* buffer, unsigned size, SquareNoise noise, MapY mapY)
 {
-    /// Adds the tile, repeated, to a row of a coarser octave.
-    void AddTo(Planes& row, unsigned y) const
-    {
-        for (unsigned i = 0; i < 3 && period != 0; ++i)
-        {
-            const float* sums = &planes[i][y % period * period];
-            for (auto repeat = row[i].begin(); repeat != row[i].end(); repeat += period)
-                std::transform(sums, sums + period, repeat, repeat, std::plus());
-        }
-    }
-
-    unsigned period = 0;
-    Planes planes;
-};
-
-/// Sums from the finest octave to the coarsest, so that each is computed over its own period alone.
-template <class Map>
-void FillSquare(unsigned char* buffer, unsigned size, const Seeds& seeds, unsigned frequency, unsigned octaves,
-                float persistence, Map map)
-{
-    if (size == 0)
-        return;
-
-    const auto noises = MakeNoises<math::Noise2D>(seeds, frequency);
-    const float total = math::NoiseOctaves{static_cast<int>(octaves), persistence}.TotalAmplitude();
-    const auto share = [&](unsigned index) { return 0.5f * std::pow(persistence, static_cast<float>(index)) / total; };
-
-    Tile finer;
-    for (unsigned index = octaves; index-- > 1;)
-    {
-        Octave octave(noises, size, index);
-        Tile sum{octave.GetPeriod(), MakePlanes(octave.GetPeriod() * octave.GetPeriod())};
-        for (unsigned y = 0; y < sum.period; ++y)
-        {
-            Planes& row = octave.MakeRow(y, share(index));
-            finer.AddTo(row, y);
-            for (unsigned i = 0; i < 3; ++i)
-                std::copy(row[i].begin(), row[i].end(), &sum.planes[i][y * sum.period]);
-        }
-        finer = std::move(sum);
-    }
-
-    Octave coarsest(noises, size, 0);
     const TexelFormat format = GetFormat();
-    const std::vector<float> unused(size);
-    for (unsigned y = 0; y < size; ++y)
+    Rows channels = MakeRows(size);
+    const std::vector<float> none(size);
+    const auto packRow = [&](unsigned y, const Rows& vectors)
     {
-        Planes& row = coarsest.MakeRow(y, share(0));
-        finer.AddTo(row, y);
-        auto& [first, second, third] = row;
-        for (std::size_t x = 0; x < size; ++x)
-        {
-            const Vector3 value = map({first[x], second[x], third[x]});
-            std::tie(first[x], second[x], third[x]) = std::tie(value.x, value.y, value.z);
-        }
-        format.WriteRun(buffer, y * size, size, {first.data(), second.data(), third.data(), unused.data()});
-    }
+        const auto& [xs, ys, zs] = vectors;
+        auto& [first, second, third] = channels;
+        std::transform(xs.begin(), xs.end(), first.begin(), MapPlainly);
+        std::transform(xs.begin(), xs.end(), ys.begin(), second.begin(), mapY);
+        std::transform(zs.begin(), zs.end(), third.begin(), MapPlainly);
+        format.WriteRun(buffer, std::size_t{y} * size, size, {first.data(), second.data(), third.data(), none.data()});
+    };
+    noise.ForEachRow(packRow);
 }
 
 } // namespace
 
 void Make2DNoiseTexture(unsigned char* buffer, unsigned size, unsigned frequency, unsigned octaves, float persistence)
 {
-    FillSquare(buffer, size, PlainSeeds, frequency, octaves, persistence, MapPlainly);
+    FillSquare(buffer, size, {size, PlainSeeds, frequency, octaves, persistence},
+               [](float, float y) { return MapPlainly(y); });
 }
 
 void Make2DCirrusNoiseTexture(unsigned char* buffer, unsigned size, unsigned frequency, unsigned octaves)
 {
-    FillSquare(buffer, size, CirrusSeeds, frequency, octaves, DefaultPersistence, MapAsCirrus);
+    FillSquare(buffer, size, {size, CirrusSeeds, frequency, octaves, DefaultPersistence}, MapAsCirrus);
 }
 
 void Make3DNoiseTexture(unsigned char* buffer, unsigned size, unsigned octaves)
 {
     const auto noises = MakeNoises<math::Noise3D>(VolumeSeeds, size);
-    const float total = math::NoiseOctaves{static_cast<int>(octaves), DefaultPersistence}.TotalAmplitude();
+    const std::vector<float> weights = GetOctaveWeights(octaves, DefaultPersistence);
     const TexelFormat format = GetFormat();
     for (unsigned texel = 0; texel < size * size * size; ++texel)
     {
         const float u = GetTexelCentre(texel % size, size);
         const float v = GetTexelCentre(texel / size % size, size);
         const float w = GetTexelCentre(texel / size / size, size);
-        Vector3 sum(0, 0, 0);
-        float amplitude = 0.5f;
+        Triple sum{};
         float scale = 1;
-        for (unsigned octave = 0; octave < octaves; ++octave, amplitude *= DefaultPersistence, scale *= 2)
+        for (const float weight : weights)
         {
             const auto sample = [&](unsigned i) { return noises[i].PerlinNoise3D(w * scale, v * scale, u * scale); };
-            sum += amplitude * ToVector(sample(0), sample(1), sample(2));
+            const Triple vector = ToVector(sample(0), sample(1), sample(2));
+            for (unsigned i = 0; i < 3; ++i)
+                sum[i] += weight * vector[i];
+            scale *= 2;
         }
-        const Vector3 value = MapPlainly(sum / total);
-        format.Write(buffer, texel, value.x, value.y, value.z, 0);
+        format.Write(buffer, texel, MapPlainly(sum[0]), MapPlainly(sum[1]), MapPlainly(sum[2]), 0);
     }
 }
 
