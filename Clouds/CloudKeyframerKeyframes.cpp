@@ -1,9 +1,8 @@
 #include "Base/KeyframeFile.h"
+#include "Base/KeyframeList.h"
 #include "Clouds/CloudKeyframer.h"
 #include "Clouds/GridMath.h"
 
-#include <algorithm>
-#include <cmath>
 #include <utility>
 
 namespace orvel::clouds
@@ -16,18 +15,6 @@ constexpr std::uint32_t FileMagic = 0x01039274;
 constexpr std::uint32_t RecordMagic = 0x10239413;
 
 constexpr CloudKeyframer::Keyframe DefaultKeyframe;
-
-/// The day in which an index lies, when each day has `count` keyframes.
-int DayOf(int index, int count)
-{
-    return index / count - (index % count < 0 ? 1 : 0);
-}
-
-/// From 0 to 1. A negative whole number of days gives 1.
-float WithinOneDay(float time)
-{
-    return time - std::trunc(time) + (time < 0 ? 1 : 0);
-}
 
 } // namespace
 
@@ -48,26 +35,19 @@ CloudKeyframer::Keyframe& CloudKeyframer::GetKeyframe(int index)
 float CloudKeyframer::GetKeyframeTime(int index) const
 {
     const int count = static_cast<int>(m_keyframes.size());
-    return GetKeyframe(index).time + static_cast<float>(count == 0 ? 0 : DayOf(index, count));
+    return GetKeyframe(index).time + static_cast<float>(base::DayOfKeyframe(index, count));
 }
 
 int CloudKeyframer::GetKeyframeAtTime(float time) const
 {
-    if (m_keyframes.empty())
-        return -1;
-    if (DayLoop)
-        time = WithinOneDay(time);
-
-    const auto second = m_keyframes.begin() + 1;
-    const auto later = std::find_if(second, m_keyframes.end(), [&](const Keyframe& k) { return k.time > time; });
-    return static_cast<int>(later - second);
+    return base::FindKeyframeAt(m_keyframes, &Keyframe::time, DayLoop ? base::WithinOneDay(time) : time);
 }
 
 CloudKeyframer::Keyframe& CloudKeyframer::InsertKeyframe(float time)
 {
     const int index = GetKeyframeAtTime(time) + 1;
     Keyframe& keyframe = *m_keyframes.emplace(m_keyframes.begin() + index);
-    keyframe.time = DayLoop ? WithinOneDay(time) : time;
+    keyframe.time = DayLoop ? base::WithinOneDay(time) : time;
 
     if (m_keyframeIndex > index)
         ++m_keyframeIndex;
@@ -88,10 +68,7 @@ void CloudKeyframer::DeleteKeyframe(int index)
 
 void CloudKeyframer::SortKeyframes()
 {
-    // A file can hold times that are not numbers. They go last, since the sort needs a true order.
-    std::stable_sort(m_keyframes.begin(), m_keyframes.end(),
-                     [](const Keyframe& a, const Keyframe& b)
-                     { return a.time < b.time || (std::isnan(b.time) && !std::isnan(a.time)); });
+    base::SortByTime(m_keyframes, &Keyframe::time);
 }
 
 std::ostream& CloudKeyframer::Save(std::ostream& stream) const

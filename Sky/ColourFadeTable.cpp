@@ -1,6 +1,7 @@
 #include "Sky/ColourFadeTable.h"
 
 #include "Base/KeyframeFile.h"
+#include "Base/KeyframeList.h"
 #include "Sky/SkyMath.h"
 
 #include <iostream>
@@ -85,17 +86,12 @@ float ColourFadeTable::GetKeyframeTime(int index) const
     if (m_keyframes.empty())
         return 0;
     const int count = GetNumKeyframes();
-    const int day = index / count - (index % count < 0 ? 1 : 0);
-    return m_keyframes[WrapIndex(index, count)].daytime + static_cast<float>(day);
+    return m_keyframes[WrapIndex(index, count)].daytime + static_cast<float>(base::DayOfKeyframe(index, count));
 }
 
 int ColourFadeTable::GetKeyframeAtTime(float time) const
 {
-    const float daytime = time - (time < 0 ? std::trunc(time) - 1 : std::trunc(time));
-    for (int i = 1; i < GetNumKeyframes(); ++i)
-        if (m_keyframes[i].daytime > daytime)
-            return i - 1;
-    return GetNumKeyframes() - 1;
+    return base::FindKeyframeAt(m_keyframes, &Keyframe::daytime, base::WithinOneDay(time));
 }
 
 Keyframe& ColourFadeTable::InsertKeyframe(float time)
@@ -122,8 +118,7 @@ void ColourFadeTable::DeleteKeyframe(int index)
 
 void ColourFadeTable::SortKeyframes()
 {
-    std::stable_sort(m_keyframes.begin(), m_keyframes.end(),
-                     [](const Keyframe& a, const Keyframe& b) { return a.daytime < b.daytime; });
+    base::SortByTime(m_keyframes, &Keyframe::daytime);
 }
 
 std::ostream& ColourFadeTable::Save(std::ostream& stream) const

@@ -115,6 +115,10 @@ TEST_F(ColourKeyframes, EditsKeepTheRingOnItsKeyframes)
     table.SortKeyframes();
     EXPECT_EQ(Times(), (std::vector{0.1f, 0.5f, 0.5f, 0.6f, 0.75f}));
     EXPECT_EQ(table.GetKeyframe(1).Sunlight.x, 0) << "the night came first, and still does";
+
+    table.GetKeyframe(0).daytime = NAN;
+    table.SortKeyframes();
+    EXPECT_TRUE(std::isnan(Times().back()));
 }
 
 TEST_F(ColourKeyframes, AnyListAndAnyTimeLetUpdateReturn)
