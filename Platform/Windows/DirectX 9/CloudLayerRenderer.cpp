@@ -134,18 +134,11 @@ HRESULT CloudLayerRenderer::InvalidateLayer()
     return InvalidateEffect(m_effect);
 }
 
-IDirect3DBaseTexture9* CloudLayerRenderer::Keyframe::Get() const
-{
-    return flat ? static_cast<IDirect3DBaseTexture9*>(flat) : volume;
-}
-
 HRESULT CloudLayerRenderer::CreateKeyframe(Keyframe& keyframe, unsigned width, unsigned length, unsigned height) const
 {
     if (m_keyframer->GetMake2DTextures())
-        return D3DXCreateTexture(m_device, width, length, 1, 0, TextureFormat, D3DPOOL_MANAGED,
-                                 keyframe.flat.Receive());
-    return D3DXCreateVolumeTexture(m_device, width, length, height, 1, 0, TextureFormat, D3DPOOL_MANAGED,
-                                   keyframe.volume.Receive());
+        return keyframe.texture.CreateFlat(m_device, width, length, TextureFormat);
+    return keyframe.texture.CreateVolume(m_device, width, length, height, TextureFormat);
 }
 
 void CloudLayerRenderer::SetCloudTextureSize(unsigned width, unsigned length, unsigned height)
@@ -174,8 +167,7 @@ void CloudLayerRenderer::FillCloudTextureBlock(int texture, unsigned first, unsi
         return;
 
     Keyframe& keyframe = m_keyframes[texture];
-    const TextureLock lock = keyframe.flat ? TextureLock(keyframe.flat.Get()) : TextureLock(keyframe.volume.Get());
-    lock.Write(first, count, texels, sizeof(D3DCOLOR));
+    keyframe.texture.Lock().Write(first, count, texels, sizeof(D3DCOLOR));
     keyframe.shapeDaytime = m_shapeDaytime;
 }
 
@@ -208,8 +200,8 @@ void CloudLayerRenderer::SetLayerParameters(const Camera& camera)
     SetVector(m_effect, handles.mieRayleighRatio, m_sky->GetMieRayleighRatio());
     m_effect->SetFloat(handles.hazeEccentricity, m_sky->GetMieEccentricity());
     m_effect->SetFloat(handles.cloudEccentricity, m_cloud->GetMieAsymmetry());
-    m_effect->SetTexture(handles.cloudDensity1, m_keyframes[0].Get());
-    m_effect->SetTexture(handles.cloudDensity2, m_keyframes[1].Get());
+    m_effect->SetTexture(handles.cloudDensity1, m_keyframes[0].texture.Get());
+    m_effect->SetTexture(handles.cloudDensity2, m_keyframes[1].texture.Get());
     m_effect->SetTexture(handles.noiseTexture, m_noiseTexture);
 }
 

@@ -9,6 +9,7 @@
 #include "Math/Vector3.h"
 #include "Platform/Windows/DirectX 9/Camera.h"
 #include "Platform/Windows/DirectX 9/DeviceObject.h"
+#include "Platform/Windows/DirectX 9/TableTexture.h"
 #include "Platform/Windows/DirectX 9/TriangleStrip.h"
 #include "Sky/FadeTableInterface.h"
 #include "Sky/SkyInterface.h"
@@ -81,7 +82,7 @@ protected:
     /// @return the effect's answer to the loss of the device
     HRESULT InvalidateLayer();
 
-    bool IsRestored() const { return m_sky && m_keyframes[0].Get(); }
+    bool IsRestored() const { return m_sky && m_keyframes[0].texture.Get(); }
 
     /// Moves the keyframer to the sky's time of day. The layer must be restored.
     void FollowSky();
@@ -128,13 +129,10 @@ protected:
     LayerParameters m_layerParameters = {};
 
 private:
-    /// A state of the cloud on the device. At most one of its two textures exists.
+    /// A state of the cloud on the device.
     struct Keyframe
     {
-        IDirect3DBaseTexture9* Get() const;
-
-        DeviceObject<IDirect3DTexture9> flat;
-        DeviceObject<IDirect3DVolumeTexture9> volume;
+        TableTexture texture;
         float shapeDaytime = 0; ///< the time that the cloud's noise had when the texels were made
     };
 

@@ -166,14 +166,14 @@ HRESULT OrvelSkyRenderer::Render()
 
     const Camera camera(m_device);
     m_cameraAltitudeKm = camera.GetPosition().y * orvel::math::KmPerMetre;
-    if (!m_declaration || !m_keyframes[0].sky || !m_keyframes[1].sky)
+    if (!m_declaration || !m_keyframes[0].sky.Get() || !m_keyframes[1].sky.Get())
         return S_OK;
 
     const D3DXMATRIX worldViewProj = camera.GetCentredViewProjection();
     m_effect->SetTechnique(m_handles.sky);
     m_effect->SetMatrix(m_handles.worldViewProj, &worldViewProj);
-    m_effect->SetTexture(m_handles.skyTexture1, m_keyframes[0].sky);
-    m_effect->SetTexture(m_handles.skyTexture2, m_keyframes[1].sky);
+    m_effect->SetTexture(m_handles.skyTexture1, m_keyframes[0].sky.Get());
+    m_effect->SetTexture(m_handles.skyTexture2, m_keyframes[1].sky.Get());
     m_effect->SetFloat(m_handles.skyInterp, m_skyInterpolation);
     m_effect->SetFloat(m_handles.altitudeTexCoord, GetAltitudeTexCoord());
     m_effect->SetFloat(m_handles.hazeEccentricity, m_sky->GetMieEccentricity());

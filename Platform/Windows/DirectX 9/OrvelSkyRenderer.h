@@ -2,6 +2,7 @@
 
 #include "Graph/Meta/Group.h"
 #include "Platform/Windows/DirectX 9/ImageTexture.h"
+#include "Platform/Windows/DirectX 9/TableTexture.h"
 #include "Sky/FadeTableCallback.h"
 #include "Sky/FadeTableInterface.h"
 #include "Sky/SiderealSkyInterface.h"
@@ -132,27 +133,17 @@ private:
         D3DXHANDLE flareTexture, skyTexture1, skyTexture2;
     };
 
-    /// A table by distance, elevation and, if there are several, altitude. At most one of the two exists.
-    struct FadeTexture
-    {
-        IDirect3DBaseTexture9* Get() const;
-
-        orvel::dx9::DeviceObject<IDirect3DTexture9> flat;
-        orvel::dx9::DeviceObject<IDirect3DVolumeTexture9> volume;
-    };
-
     struct Keyframe
     {
-        orvel::dx9::DeviceObject<IDirect3DTexture9> sky;
-        FadeTexture loss, inscatter;
+        orvel::dx9::TableTexture sky;
+        orvel::dx9::TableTexture loss, inscatter; ///< by distance, elevation and, if there are several, altitude
     };
 
     HRESULT ChooseTextureFormat();
     HRESULT CreateSkyEffect();
-    FadeTexture CreateFadeTexture() const;
+    orvel::dx9::TableTexture CreateFadeTexture() const;
 
-    template <class Texture>
-    void WriteTexels(Texture* texture, int first, int count, const float4* texels);
+    void WriteTexels(const orvel::dx9::TableTexture& texture, int first, int count, const float4* texels);
 
     HRESULT RenderImage(IDirect3DTexture9* texture, const float4& direction, float angularSize);
 

@@ -2,7 +2,6 @@
 
 #include "Platform/Windows/DirectX 9/CreateDX9Effect.h"
 #include "Platform/Windows/DirectX 9/OrvelSkyRenderer.h"
-#include "Platform/Windows/DirectX 9/TextureLock.h"
 #include "Sky/TextureGenerator.h"
 
 #include <algorithm>
@@ -28,7 +27,7 @@ void OrvelSkyRenderer::SetSkyTextureSize(int size)
 {
     m_skySize = size;
     for (Keyframe& keyframe : m_keyframes)
-        keyframe.sky.Reset();
+        keyframe.sky = {};
     if (m_textureFormat == D3DFMT_UNKNOWN || size < 1)
         return;
 
@@ -37,10 +36,9 @@ void OrvelSkyRenderer::SetSkyTextureSize(int size)
     const auto rows = static_cast<UINT>(std::max(m_altitudes, 1));
     for (Keyframe& keyframe : m_keyframes)
     {
-        if (FAILED(D3DXCreateTexture(m_device, static_cast<UINT>(size), rows, 1, 0, m_textureFormat, D3DPOOL_MANAGED,
-                                     keyframe.sky.Receive())))
+        if (FAILED(keyframe.sky.CreateFlat(m_device, static_cast<UINT>(size), rows, m_textureFormat)))
             return;
-        WriteTexels(keyframe.sky.Get(), 0, size, black.data());
+        WriteTexels(keyframe.sky, 0, size, black.data());
     }
 }
 
@@ -60,47 +58,43 @@ void OrvelSkyRenderer::SetFadeTextureSize(int width, int height, int altitudes)
     }
 }
 
-OrvelSkyRenderer::FadeTexture OrvelSkyRenderer::CreateFadeTexture() const
+TableTexture OrvelSkyRenderer::CreateFadeTexture() const
 {
     const auto width = static_cast<UINT>(m_fadeWidth);
     const auto height = static_cast<UINT>(m_fadeHeight);
-    FadeTexture texture;
+    TableTexture texture;
     if (m_altitudes < 2)
-        D3DXCreateTexture(m_device, width, height, 1, 0, m_textureFormat, D3DPOOL_MANAGED, texture.flat.Receive());
+        texture.CreateFlat(m_device, width, height, m_textureFormat);
     else
-        D3DXCreateVolumeTexture(m_device, width, height, static_cast<UINT>(m_altitudes), 1, 0, m_textureFormat,
-                                D3DPOOL_MANAGED, texture.volume.Receive());
+        texture.CreateVolume(m_device, width, height, static_cast<UINT>(m_altitudes), m_textureFormat);
     return texture;
 }
 
 void OrvelSkyRenderer::FillSkyTextureBlock(int altitude, int buffer, int first, int count, const float4* sky)
 {
-    WriteTexels(m_keyframes[static_cast<std::size_t>(buffer)].sky.Get(), altitude * m_skySize + first, count, sky);
+    WriteTexels(m_keyframes[static_cast<std::size_t>(buffer)].sky, altitude * m_skySize + first, count, sky);
 }
 
 void OrvelSkyRenderer::FillFadeTexturesBlock(int altitude, int buffer, int first, int count, const float4* loss,
                                              const float4* inscatter)
 {
-    const auto fill = [&](const FadeTexture& texture, const float4* texels)
+    const auto fill = [&](const TableTexture& texture, const float4* texels)
     {
-        if (texture.volume)
-            WriteTexels(texture.volume.Get(), altitude * m_fadeWidth * m_fadeHeight + first, count, texels);
-        else
-            WriteTexels(texture.flat.Get(), first, count, texels);
+        const int layerStart = texture.IsVolume() ? altitude * m_fadeWidth * m_fadeHeight : 0;
+        WriteTexels(texture, layerStart + first, count, texels);
     };
     const Keyframe& keyframe = m_keyframes[static_cast<std::size_t>(buffer)];
     fill(keyframe.loss, loss);
     fill(keyframe.inscatter, inscatter);
 }
 
-template <class Texture>
-void OrvelSkyRenderer::WriteTexels(Texture* texture, int first, int count, const float4* texels)
+void OrvelSkyRenderer::WriteTexels(const TableTexture& texture, int first, int count, const float4* texels)
 {
     const auto start = static_cast<std::size_t>(first);
     const auto length = static_cast<std::size_t>(std::max(count, 0));
     if (m_textureFormat == D3DFMT_A32B32G32R32F)
     {
-        TextureLock(texture).Write(start, length, texels, sizeof(float4));
+        texture.Lock().Write(start, length, texels, sizeof(float4));
         return;
     }
 
@@ -109,7 +103,7 @@ void OrvelSkyRenderer::WriteTexels(Texture* texture, int first, int count, const
                    [](const float4& texel) -> HalfTexel {
                        return {ToFloat16(texel.x), ToFloat16(texel.y), ToFloat16(texel.z), ToFloat16(texel.w)};
                    });
-    TextureLock(texture).Write(start, length, m_halves.data(), sizeof(HalfTexel));
+    texture.Lock().Write(start, length, m_halves.data(), sizeof(HalfTexel));
 }
 
 void OrvelSkyRenderer::CycleTexturesForward()
@@ -124,11 +118,4 @@ void OrvelSkyRenderer::GetFadeTextures(IDirect3DBaseTexture9** loss1, IDirect3DB
     *loss2 = m_keyframes[1].loss.Get();
     *inscatter1 = m_keyframes[0].inscatter.Get();
     *inscatter2 = m_keyframes[1].inscatter.Get();
-}
-
-IDirect3DBaseTexture9* OrvelSkyRenderer::FadeTexture::Get() const
-{
-    if (volume)
-        return volume;
-    return flat;
 }
