@@ -3,6 +3,7 @@
 #include "Clouds/CellularCloudNode.h"
 #include "Clouds/GridMath.h"
 #include "Clouds/TexelFormat.h"
+#include "Math/Units.h"
 
 #include <cmath>
 #include <vector>
@@ -249,7 +250,7 @@ bool Partial2DCloudTextureFill(CloudInterface* cloud, unsigned first, unsigned c
     const Volume texture{grid.width, grid.length, 1};
     Vector3 minimum, maximum;
     cloud->GetExtents(minimum, maximum);
-    const float opticalDepth = cloud->GetOpticalDensity() * (maximum.z - minimum.z) * 0.001f; // the density is per km
+    const float opticalDepth = cloud->GetOpticalDensity() * (maximum.z - minimum.z) * math::KmPerMetre;
     const auto layers = static_cast<float>(grid.height);
     const float layerTransmittance = std::exp(-opticalDepth / layers);
 

@@ -1,5 +1,6 @@
 #include "Clouds/TexelFormat.h"
 #include "Clouds/TextureGenerator.h"
+#include "Math/Elementary.h"
 #include "Math/Noise2D.h"
 #include "Math/Noise3D.h"
 
@@ -174,7 +175,6 @@ private:
     void SampleRow(const SquareOctave& octave, unsigned y)
     {
         const auto next = [&](unsigned point) { return point + 1 < m_frequency ? point + 1 : 0; };
-        const auto blend = [](float from, float to, float share) { return from * (1 - share) + share * to; };
         for (unsigned i = 0; i < 3; ++i)
         {
             const float* before = &m_lattices[i][octave.points[y] * m_frequency];
@@ -183,10 +183,10 @@ private:
             {
                 const std::size_t first = octave.spanStarts[span], end = octave.spanStarts[span + 1];
                 const unsigned point = octave.points[first];
-                const float left = blend(before[point], after[point], octave.shares[y]);
-                const float right = blend(before[next(point)], after[next(point)], octave.shares[y]);
+                const float left = math::Blend(before[point], after[point], octave.shares[y]);
+                const float right = math::Blend(before[next(point)], after[next(point)], octave.shares[y]);
                 for (std::size_t x = first; x < end; ++x)
-                    m_samples[i][x] = blend(left, right, octave.shares[x]);
+                    m_samples[i][x] = math::Blend(left, right, octave.shares[x]);
             }
         }
     }

@@ -5,15 +5,11 @@
 namespace orvel::clouds
 {
 
+using math::Blend;
 using math::LatticeCoordinate;
 
 namespace
 {
-
-float Blend(float from, float to, float fraction)
-{
-    return from * (1 - fraction) + to * fraction;
-}
 
 /// The four upright edges of a lattice cell at one height, by x and then by y.
 struct CrossSection

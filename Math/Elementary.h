@@ -24,6 +24,12 @@ constexpr float Interpolate(float from, float to, float share)
     return from + (to - from) * share;
 }
 
+/// The weighted form, which gives exactly `to` at a share of 1.
+constexpr float Blend(float from, float to, float share)
+{
+    return from * (1 - share) + to * share;
+}
+
 /// These two forgive an argument that rounding has carried beyond 1.
 inline float ArcSine(float sine)
 {

@@ -1,5 +1,7 @@
 #include "Math/Noise1D.h"
 
+#include "Math/Elementary.h"
+
 namespace orvel::math
 {
 
@@ -20,8 +22,7 @@ float Noise1D::PerlinNoise1D(float x) const
 float Noise1D::noise1(float position) const
 {
     const LatticeCoordinate x(position);
-    const float weight = x.CosineWeight();
-    return value_at(x.point) * (1 - weight) + weight * value_at(x.point + 1);
+    return Blend(value_at(x.point), value_at(x.point + 1), x.CosineWeight());
 }
 
 } // namespace orvel::math

@@ -1,5 +1,7 @@
 #include "Math/Noise2D.h"
 
+#include "Math/Elementary.h"
+
 namespace orvel::math
 {
 
@@ -43,7 +45,7 @@ void Noise2D::Mix(float t, const Noise2D& other)
         m_frequency = other.m_frequency;
     }
     for (std::size_t i = 0; i < m_lattice.GetCount(); ++i)
-        m_lattice[i] = (1 - t) * m_lattice[i] + t * other.m_lattice[i];
+        m_lattice[i] = Blend(m_lattice[i], other.m_lattice[i], t);
 }
 
 float Noise2D::noise3(float positionX, float positionY) const
@@ -52,9 +54,8 @@ float Noise2D::noise3(float positionX, float positionY) const
     const LatticeCoordinate y(positionY);
     const float weightX = x.CosineWeight();
     const float weightY = y.CosineWeight();
-    const auto row = [&](unsigned j)
-    { return value_at(x.point, j) * (1 - weightX) + weightX * value_at(x.point + 1, j); };
-    return row(y.point) * (1 - weightY) + weightY * row(y.point + 1);
+    const auto row = [&](unsigned j) { return Blend(value_at(x.point, j), value_at(x.point + 1, j), weightX); };
+    return Blend(row(y.point), row(y.point + 1), weightY);
 }
 
 } // namespace orvel::math

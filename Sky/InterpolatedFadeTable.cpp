@@ -104,7 +104,7 @@ void InterpolatedFadeTable::Update()
 
     if (m_recalculate)
         Reset();
-    m_sky->SetHaze((1 - m_interpolation) * m_previousHaze + m_interpolation * m_nextHaze);
+    m_sky->SetHaze(math::Blend(m_previousHaze, m_nextHaze, m_interpolation));
 }
 
 void InterpolatedFadeTable::ContinueSkyTables()

@@ -45,7 +45,7 @@ void MakeTargetAndDeviceObjects()
 void SetStepsPerHour(int steps)
 {
     OrvelWeatherRenderer& weather = *state.weatherRenderer;
-    weather.GetSkyRenderer()->SetStepsPerDay(static_cast<float>(steps * 24));
+    weather.GetSkyRenderer()->SetStepsPerDay(static_cast<float>(steps) * orvel::math::HoursPerDay);
     weather.GetCloudRenderer()->SetStepsPerHour(steps);
     weather.Get2DCloudRenderer()->SetStepsPerHour(std::max(steps / 2, 1));
     weather.GetCloudRenderer()->SetDetail(1);

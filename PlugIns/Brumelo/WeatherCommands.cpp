@@ -1,3 +1,4 @@
+#include "Math/Units.h"
 #include "PlugIns/Brumelo/Exports.h"
 #include "PlugIns/Brumelo/State.h"
 
@@ -16,7 +17,7 @@ void VXSetCloudHeight(float baseKm)
     if (!state.Accepts(baseKm))
         return;
     constexpr float LowestKm = 1, HighestKm = 9;
-    const float metres = std::clamp(baseKm, LowestKm, HighestKm) * 1000;
+    const float metres = std::clamp(baseKm, LowestKm, HighestKm) * orvel::math::MetresPerKm;
     state.weatherRenderer->GetCloudRenderer()->GetCloudInterface()->SetCloudBaseZ(metres);
 }
 
