@@ -53,6 +53,39 @@ TEST_F(HDRRenderer, ToneMapsTheFrameOntoTheWholeOfTheEarlierTarget)
     EXPECT_EQ(stage.GetRenderState(D3DRS_ZFUNC), D3DCMP_LESSEQUAL);
 }
 
+TEST_F(HDRRenderer, KeepsEveryPixelOfAFramePatternedByThePixel)
+{
+    // A pass that samples between texels averages neighbouring lines to grey.
+    const struct
+    {
+        const char* pattern;
+        bool (*lit)(int x, int y);
+    } cases[] = {{"columns", [](int x, int) { return x % 2 == 0; }},
+                 {"rows", [](int, int y) { return y % 2 == 0; }},
+                 {"squares", [](int x, int y) { return (x + y) % 2 == 0; }}};
+    const orvel::sky::float4 white(1, 1, 1, 0), black(0, 0, 0, 0);
+
+    ASSERT_EQ(hdr.RestoreDeviceObjects(stage), S_OK);
+    for (const auto& c : cases)
+    {
+        hdr.StartRender();
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 16; ++x)
+            {
+                const D3DVIEWPORT9 pixel = {static_cast<DWORD>(x), static_cast<DWORD>(y), 1, 1, 0, 1};
+                stage->SetViewport(&pixel);
+                stage.Clear(c.lit(x, y) ? 0xFFFFFFFF : 0xFF000000);
+            }
+        ASSERT_EQ(hdr.FinishRender(), S_OK);
+
+        const standin::Image picture = stage.ReadTarget();
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 16; ++x)
+                ASSERT_TRUE(HasColour(picture.At(x, y), c.lit(x, y) ? white : black, 0.5f / 255))
+                    << c.pattern << " at " << x << ", " << y;
+    }
+}
+
 TEST_F(HDRRenderer, StartsEachFrameFromBlackWithOrWithoutADepthBuffer)
 {
     ASSERT_EQ(hdr.RestoreDeviceObjects(stage), S_OK);

@@ -9,7 +9,7 @@ using test::HasColour;
 namespace
 {
 
-constexpr int Size = 16;
+constexpr int Size = 15; // odd, so that the centre pixel reads the textures at (0.5, 0.5)
 
 class ScreenEffect : public testing::Test
 {

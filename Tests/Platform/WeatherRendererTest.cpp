@@ -163,6 +163,39 @@ TEST_F(WeatherRenderer, AddsABufferToTheScreenWithOrWithoutGamma)
     }
 }
 
+TEST_F(WeatherRenderer, MagnifiesTheBufferAboutTheCentreOfTheScreen)
+{
+    // Direct3D samples a pixel at its centre, so pixel x reads u = (x + 0.5) / width. Red and green run with u and v
+    // through the texel centres, and so come back as the u and v of each pixel, clamped where no texel centre lies
+    // beyond. A picture off by half a pixel is off by 0.5 / width.
+    constexpr int BufferWidth = 480, BufferHeight = 360, ScreenWidth = 1280, ScreenHeight = 720;
+    const auto read = [](int pixel, int screen, int buffer)
+    {
+        const float edge = 0.5f / static_cast<float>(buffer);
+        return std::clamp((static_cast<float>(pixel) + 0.5f) / static_cast<float>(screen), edge, 1 - edge);
+    };
+
+    test::Stage stage(ScreenWidth, ScreenHeight);
+    OrvelWeatherRenderer renderer(true, false, BufferWidth, BufferHeight, false, false, false, false, false);
+    ASSERT_EQ(renderer.RestoreDeviceObjects(stage), S_OK);
+    const auto ramp = stage.Paint(BufferWidth, BufferHeight, [](float u, float v) { return float4(u, v, 0, 1); });
+    for (const bool useShader : {true, false}) // the blend over the target, and the copy of the gamma pass
+    {
+        stage.Clear(0);
+        ASSERT_EQ(renderer.RenderBufferToScreen(ramp, ScreenWidth, ScreenHeight, useShader, useShader), S_OK);
+        const Image picture = stage.ReadTarget();
+        float worst = 0;
+        for (int y = 0; y < ScreenHeight; ++y)
+            for (int x = 0; x < ScreenWidth; ++x)
+            {
+                const standin::Pixel& p = picture.At(x, y);
+                worst = std::max({worst, std::abs(p.r - read(x, ScreenWidth, BufferWidth)),
+                                  std::abs(p.g - read(y, ScreenHeight, BufferHeight)), std::abs(p.a - 1)});
+            }
+        EXPECT_LT(worst, 1e-4f) << (useShader ? "blended" : "copied");
+    }
+}
+
 TEST_F(WeatherRenderer, KeepsTheAtmosphericsPassReadyForTheHDRRenderer)
 {
     options.clouds = false;

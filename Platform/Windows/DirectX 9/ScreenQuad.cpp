@@ -16,11 +16,15 @@ struct Vertex
     float u, v;
 };
 
+// Direct3D puts a pixel's centre on whole coordinates and a texel's on halves. With its corners half a pixel up and
+// left, the quad covers whole pixels, and each pixel reads the texture at its own place.
 std::array<Vertex, 4> MakeFan(int width, int height)
 {
-    const auto right = static_cast<float>(width);
-    const auto bottom = static_cast<float>(height);
-    return {{{0, 0, 1, 1, 0, 0}, {right, 0, 1, 1, 1, 0}, {right, bottom, 1, 1, 1, 1}, {0, bottom, 1, 1, 0, 1}}};
+    constexpr float left = -0.5f, top = -0.5f;
+    const float right = static_cast<float>(width) + left;
+    const float bottom = static_cast<float>(height) + top;
+    return {
+        {{left, top, 1, 1, 0, 0}, {right, top, 1, 1, 1, 0}, {right, bottom, 1, 1, 1, 1}, {left, bottom, 1, 1, 0, 1}}};
 }
 
 } // namespace

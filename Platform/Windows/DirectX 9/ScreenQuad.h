@@ -11,8 +11,9 @@ namespace orvel::dx9
 /// The power that turns linear light into the values that a display takes.
 constexpr float DisplayGamma = 1 / 2.2f;
 
-/// Stretches a texture over the render target from (0, 0) to (width, height), in pixels, on the far plane.
-/// The corners lie on pixel centres, so the picture moves half a pixel right and down.
+/// Stretches a texture over a render target of width x height pixels, on the far plane. Texel centres map onto
+/// pixel centres as Direct3D maps them: a texture of the target's size is copied texel for texel, and a smaller one
+/// is magnified about the target's centre.
 class ORVEL_API ScreenQuad
 {
 public:
