@@ -39,6 +39,7 @@ struct ScreenPoint
 {
     float4 clipPosition : POSITION;
     float2 imageCoords : TEXCOORD0;
+    float2 onScreen : TEXCOORD1; // clip space: at each pixel, the point that the projection puts there
 };
 
 ScreenPoint AtmosphericsVS(float2 position : POSITION, float3 texCoords : TEXCOORD0)
@@ -46,6 +47,7 @@ ScreenPoint AtmosphericsVS(float2 position : POSITION, float3 texCoords : TEXCOO
     ScreenPoint corner;
     corner.clipPosition = float4(position, 0.0, 1.0);
     corner.imageCoords = texCoords.yz;
+    corner.onScreen = position;
     return corner;
 }
 
@@ -64,12 +66,12 @@ float3 Inscatter(float4 factor, float cosine)
     return (rayleigh + Phase(HazeEccentricity, cosine) * haze) / (1.0 + haze) * factor.rgb;
 }
 
-float4 AtmosphericsPS(float2 imageCoords : TEXCOORD0) : COLOR
+float4 AtmosphericsPS(float2 imageCoords : TEXCOORD0, float2 onScreen : TEXCOORD1) : COLOR
 {
     float4 image = tex2D(image_texture, imageCoords);
     clip(image.a < SkyDistance ? 1.0 : -1.0);
 
-    float4 farPoint = float4(2.0 * imageCoords.x - 1.0, 1.0 - 2.0 * imageCoords.y, 1.0, 1.0);
+    float4 farPoint = float4(onScreen, 1.0, 1.0);
     float3 view = normalize(mul(invViewProj, farPoint).xyz);
 
     float3 coords = float3(image.a, 0.5 * (1.0 - view.y), altitudeTexCoord);

@@ -44,7 +44,7 @@ TEST(AtmosphericsRenderer, DimsAndLightsEachPixelByItsDistanceAndDirection)
         EXPECT_TRUE(HasColour(picture.At(16, 2), {1, 0, 1, 0}, 0)) << "sky is left as it is";
         for (const auto& [x, y] : {std::pair(3, 8), {16, 12}, {29, 10}, {20, 21}})
         {
-            const float4 pixel = scene(static_cast<float>(x) / 32, static_cast<float>(y) / 24);
+            const float4 pixel = scene((static_cast<float>(x) + 0.5f) / 32, (static_cast<float>(y) + 0.5f) / 24);
             const float4 view = stage.GetDirection(x, y);
             const float row = 0.5f * (1 - view.z);
             const float4 loss = Blend(loss1(pixel.w, row, altitude), loss2(pixel.w, row, altitude), interpolation);

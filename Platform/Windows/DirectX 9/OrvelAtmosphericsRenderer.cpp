@@ -5,6 +5,7 @@
 #include "Platform/Windows/DirectX 9/EffectPass.h"
 #include "Platform/Windows/DirectX 9/VReturn.h"
 
+#include <array>
 #include <cstddef>
 
 using namespace orvel::dx9;
@@ -18,12 +19,23 @@ struct Vertex
     float unused, u, v;
 };
 
-constexpr Vertex WholeTarget[] = {{-1, -1, 0.5f, 0, 1}, {1, -1, 0.5f, 1, 1}, {1, 1, 0.5f, 1, 0}, {-1, 1, 0.5f, 0, 0}};
-
 const D3DVERTEXELEMENT9 VertexElements[] = {
     {0, offsetof(Vertex, x), D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
     {0, offsetof(Vertex, unused), D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
     D3DDECL_END()};
+
+// Direct3D maps the edge of clip space onto the centres of the outer pixels. With its corners half a pixel up and left
+// of that edge, the quad covers whole pixels, and each pixel reads the image at its own place.
+std::array<Vertex, 4> CoverViewport(IDirect3DDevice9* device)
+{
+    D3DVIEWPORT9 viewport = {};
+    device->GetViewport(&viewport);
+    const float left = -1 - 1.0f / static_cast<float>(viewport.Width);
+    const float top = 1 + 1.0f / static_cast<float>(viewport.Height);
+    const float right = left + 2, bottom = top - 2;
+    return {
+        {{left, bottom, 0.5f, 0, 1}, {right, bottom, 0.5f, 1, 1}, {right, top, 0.5f, 1, 0}, {left, top, 0.5f, 0, 0}}};
+}
 
 } // namespace
 
@@ -83,7 +95,7 @@ HRESULT OrvelAtmosphericsRenderer::Render()
     SetParameters();
     m_device->SetVertexDeclaration(m_declaration);
     m_effect->SetTechnique(m_handles.technique);
-    const HRESULT result = DrawWithEffect(m_device, m_effect, D3DPT_TRIANGLEFAN, 2, WholeTarget);
+    const HRESULT result = DrawWithEffect(m_device, m_effect, D3DPT_TRIANGLEFAN, 2, CoverViewport(m_device).data());
     m_effect->SetTexture(m_handles.imageTexture, nullptr); // or the effect would keep another's render target alive
     return result;
 }
