@@ -80,10 +80,22 @@ float4 AtmosphericsPS(float2 imageCoords : TEXCOORD0, float2 onScreen : TEXCOORD
     return float4(image.rgb * loss.rgb + Inscatter(factor, dot(view, lightDir.xyz)), 1.0);
 }
 
+// A game leaves its own states on the device. Each pass sets every state that its picture depends on, and the effect
+// gives the game's states back when it ends.
+#define OWN_STATES \
+    FillMode = Solid; \
+    AlphaTestEnable = false; \
+    FogEnable = false; \
+    StencilEnable = false; \
+    ColorWriteEnable = 0x0000000F; \
+    SRGBWriteEnable = false; \
+    ClipPlaneEnable = 0;
+
 technique orvel_atmospherics
 {
     pass p0
     {
+        OWN_STATES
         CullMode = None;
         ZEnable = false;
         ZWriteEnable = true;

@@ -78,15 +78,29 @@ float4 BlurPS(float2 texCoords : TEXCOORD0) : COLOR
     return float4(sum, 1.0);
 }
 
-#define DEPTH(test, write) CullMode = None; ZEnable = test; ZWriteEnable = write;
+// A game leaves its own states on the device. Each pass sets every state that its picture depends on, and the effect
+// gives the game's states back when it ends.
+#define OWN_STATES \
+    FillMode = Solid; \
+    AlphaTestEnable = false; \
+    FogEnable = false; \
+    StencilEnable = false; \
+    ColorWriteEnable = 0x0000000F; \
+    SRGBWriteEnable = false; \
+    ClipPlaneEnable = 0;
+
+#define DEPTH(test, write) CullMode = None; ZEnable = test; ZFunc = LessEqual; ZWriteEnable = write;
 #define REPLACE AlphaBlendEnable = false;
-#define ADD_TO(destinationFactor) AlphaBlendEnable = true; SrcBlend = One; DestBlend = destinationFactor;
+#define ADD_TO(destinationFactor) \
+    AlphaBlendEnable = true; SeparateAlphaBlendEnable = false; BlendOp = Add; SrcBlend = One; \
+    DestBlend = destinationFactor;
 
 // The alpha of the sky's buffer is the share of what lies behind sky and clouds that still shows.
 technique orvel_cloud_blend
 {
     pass p0
     {
+        OWN_STATES
         DEPTH(true, false)
         ADD_TO(SrcAlpha)
         VertexShader = compile vs_2_0 TonemapVS();
@@ -98,6 +112,7 @@ technique orvel_brightpass
 {
     pass p0
     {
+        OWN_STATES
         DEPTH(true, false)
         REPLACE
         VertexShader = compile vs_2_0 TonemapVS();
@@ -109,6 +124,7 @@ technique orvel_blur
 {
     pass p0
     {
+        OWN_STATES
         DEPTH(true, false)
         REPLACE
         VertexShader = compile vs_2_0 TonemapVS();
@@ -120,6 +136,7 @@ technique orvel_gamma_zwrite
 {
     pass p0
     {
+        OWN_STATES
         DEPTH(true, true)
         REPLACE
         VertexShader = compile vs_2_0 TonemapVS();
@@ -131,6 +148,7 @@ technique orvel_sky_to_screen
 {
     pass p0
     {
+        OWN_STATES
         DEPTH(false, false)
         ADD_TO(One)
         VertexShader = compile vs_2_0 TonemapVS();
@@ -142,6 +160,7 @@ technique orvel_gamma
 {
     pass p0
     {
+        OWN_STATES
         DEPTH(true, false)
         ADD_TO(One)
         VertexShader = compile vs_2_0 TonemapVS();
@@ -153,6 +172,7 @@ technique orvel_direct
 {
     pass p0
     {
+        OWN_STATES
         DEPTH(true, false)
         ADD_TO(One)
         VertexShader = compile vs_2_0 TonemapVS();
@@ -164,6 +184,7 @@ technique orvel_tonemap
 {
     pass p0
     {
+        OWN_STATES
         DEPTH(true, false)
         REPLACE
         VertexShader = compile vs_2_0 TonemapVS();
@@ -175,6 +196,7 @@ technique orvel_tonemap_zwrite
 {
     pass p0
     {
+        OWN_STATES
         DEPTH(true, true)
         REPLACE
         VertexShader = compile vs_2_0 TonemapZWriteVS();

@@ -91,21 +91,36 @@ float4 SheetPS(SheetPoint sheet) : COLOR
     return float4((colour * sheet.loss + sheet.inscatter) * opacity, opacity);
 }
 
-// The renderer blends the alpha channel separately, so that it keeps the share of the background that still shows.
+// A game leaves its own states on the device. Each pass sets every state that its picture depends on, and the effect
+// gives the game's states back when it ends.
+#define OWN_STATES \
+    FillMode = Solid; \
+    AlphaTestEnable = false; \
+    FogEnable = false; \
+    StencilEnable = false; \
+    ColorWriteEnable = 0x0000000F; \
+    SRGBWriteEnable = false; \
+    ClipPlaneEnable = 0;
+
+// Alpha blends on its own, so that it keeps the share of the background that still shows.
 technique orvel_clouds_2d
 {
     pass p0
     {
+        OWN_STATES
         ZEnable = false;
         ZWriteEnable = false;
         DepthBias = 0;
         SlopeScaleDepthBias = 0;
         CullMode = None;
-        FillMode = Solid;
-        AlphaTestEnable = false;
         AlphaBlendEnable = true;
+        BlendOp = Add;
         SrcBlend = One;
         DestBlend = InvSrcAlpha;
+        SeparateAlphaBlendEnable = true;
+        BlendOpAlpha = Add;
+        SrcBlendAlpha = Zero;
+        DestBlendAlpha = InvSrcAlpha;
         VertexShader = compile vs_2_0 SheetVS();
         PixelShader = compile ps_2_a SheetPS();
     }

@@ -176,18 +176,34 @@ float4 CloudsAndLightningPS(ShellPoint shell) : COLOR
     return float4(SeenThroughAir(colour, shell.skyCoords, cosine) * opacity + glow * (opacity + shell.fade), opacity);
 }
 
-// The renderer blends the alpha channel separately, so that it keeps the share of the background that still shows.
+// A game leaves its own states on the device. Each pass sets every state that its picture depends on, and the effect
+// gives the game's states back when it ends.
+#define OWN_STATES \
+    FillMode = Solid; \
+    AlphaTestEnable = false; \
+    FogEnable = false; \
+    StencilEnable = false; \
+    ColorWriteEnable = 0x0000000F; \
+    SRGBWriteEnable = false; \
+    ClipPlaneEnable = 0;
+
+// Alpha blends on its own, so that it keeps the share of the background that still shows.
 #define SHELL_STATES \
+    OWN_STATES \
     ZEnable = true; \
+    ZFunc = LessEqual; \
     ZWriteEnable = false; \
     DepthBias = 0; \
     SlopeScaleDepthBias = 0; \
     CullMode = None; \
-    FillMode = Solid; \
-    AlphaTestEnable = false; \
     AlphaBlendEnable = true; \
+    BlendOp = Add; \
     SrcBlend = One; \
-    DestBlend = InvSrcAlpha;
+    DestBlend = InvSrcAlpha; \
+    SeparateAlphaBlendEnable = true; \
+    BlendOpAlpha = Add; \
+    SrcBlendAlpha = Zero; \
+    DestBlendAlpha = InvSrcAlpha;
 
 technique orvel_clouds
 {

@@ -48,13 +48,25 @@ float4 LinePS(StrikePoint strike) : COLOR
     return Profile(0.5, strike.texCoords.x);
 }
 
+// A game leaves its own states on the device. Each pass sets every state that its picture depends on, and the effect
+// gives the game's states back when it ends.
+#define OWN_STATES \
+    FillMode = Solid; \
+    AlphaTestEnable = false; \
+    FogEnable = false; \
+    StencilEnable = false; \
+    ColorWriteEnable = 0x0000000F; \
+    SRGBWriteEnable = false; \
+    ClipPlaneEnable = 0;
+
 #define STRIKE_STATES \
+    OWN_STATES \
     ZEnable = false; \
     ZWriteEnable = false; \
     CullMode = None; \
-    FillMode = Solid; \
-    AlphaTestEnable = false; \
     AlphaBlendEnable = true; \
+    SeparateAlphaBlendEnable = false; \
+    BlendOp = Add; \
     SrcBlend = SrcAlpha; \
     DestBlend = One;
 

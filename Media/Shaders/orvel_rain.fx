@@ -44,16 +44,28 @@ float4 RainPS(float3 texCoords : TEXCOORD0) : COLOR
     return float4(shown * lightColour.rgb, fade);
 }
 
+// A game leaves its own states on the device. Each pass sets every state that its picture depends on, and the effect
+// gives the game's states back when it ends.
+#define OWN_STATES \
+    FillMode = Solid; \
+    AlphaTestEnable = false; \
+    FogEnable = false; \
+    StencilEnable = false; \
+    ColorWriteEnable = 0x0000000F; \
+    SRGBWriteEnable = false; \
+    ClipPlaneEnable = 0;
+
 technique orvel_rain
 {
     pass p0
     {
+        OWN_STATES
         CullMode = None;
-        FillMode = Solid;
         ZEnable = false;
         ZWriteEnable = false;
-        AlphaTestEnable = false;
         AlphaBlendEnable = true;
+        SeparateAlphaBlendEnable = false;
+        BlendOp = Add;
         SrcBlend = SrcAlpha;
         DestBlend = One;
         VertexShader = compile vs_2_0 RainVS();

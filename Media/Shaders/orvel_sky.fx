@@ -127,16 +127,28 @@ float4 QueryPS() : COLOR
 #define UNLIT Lighting = false;
 #endif
 
-#define DEPTH_TEST(test) ZEnable = test; ZWriteEnable = false;
-#define ADD(sourceFactor) AlphaBlendEnable = true; SrcBlend = sourceFactor; DestBlend = One;
+// A game leaves its own states on the device. Each pass sets every state that its picture depends on, and the effect
+// gives the game's states back when it ends.
+#define OWN_STATES \
+    FillMode = Solid; \
+    AlphaTestEnable = false; \
+    FogEnable = false; \
+    StencilEnable = false; \
+    ColorWriteEnable = 0x0000000F; \
+    SRGBWriteEnable = false; \
+    ClipPlaneEnable = 0;
+
+#define DEPTH_TEST(test) CullMode = None; ZEnable = test; ZFunc = LessEqual; ZWriteEnable = false;
+#define ADD(sourceFactor) \
+    AlphaBlendEnable = true; SeparateAlphaBlendEnable = false; BlendOp = Add; SrcBlend = sourceFactor; DestBlend = One;
 
 technique orvel_sky
 {
     pass p0
     {
         UNLIT
+        OWN_STATES
         DEPTH_TEST(true)
-        CullMode = None;
         AlphaBlendEnable = false;
         VertexShader = compile vs_2_0 SkyVS();
         PixelShader = compile ps_2_0 SkyPS();
@@ -148,6 +160,7 @@ technique orvel_sun
     pass p0
     {
         UNLIT
+        OWN_STATES
         DEPTH_TEST(false)
         ADD(One)
         VertexShader = compile vs_2_0 QuadVS();
@@ -161,6 +174,7 @@ technique orvel_planet
     pass p0
     {
         UNLIT
+        OWN_STATES
         DEPTH_TEST(false)
         ADD(SrcAlpha)
         VertexShader = compile vs_3_0 QuadVS();
@@ -173,6 +187,7 @@ technique orvel_flare
     pass p0
     {
         UNLIT
+        OWN_STATES
         DEPTH_TEST(false)
         ADD(One)
         VertexShader = compile vs_2_0 QuadVS();
@@ -186,6 +201,7 @@ technique orvel_query
     pass p0
     {
         UNLIT
+        OWN_STATES
         DEPTH_TEST(true)
         ADD(SrcAlpha)
         VertexShader = compile vs_2_0 QuadVS();

@@ -19,6 +19,7 @@ const Values Cull = {{"none", D3DCULL_NONE}, {"cw", D3DCULL_CW}, {"ccw", D3DCULL
 const Values Operation = {{"add", D3DBLENDOP_ADD}};
 const Values Filter = {{"none", D3DTEXF_NONE}, {"point", D3DTEXF_POINT}, {"linear", D3DTEXF_LINEAR}};
 const Values Border = {{"0", 0}, {"0x00000000", 0}};
+const Values AllChannels = {{"0x0000000f", 0xF}};
 
 const Values Factor = {{"zero", D3DBLEND_ZERO},
                        {"one", D3DBLEND_ONE},
@@ -43,11 +44,14 @@ const States<D3DRENDERSTATETYPE> RenderStates = {
     {"zenable", {D3DRS_ZENABLE, &Switch}},
     {"zwriteenable", {D3DRS_ZWRITEENABLE, &Switch}},
     {"zfunc", {D3DRS_ZFUNC, &Comparison}},
+    {"stencilenable", {D3DRS_STENCILENABLE, &Switch}},
     {"depthbias", {D3DRS_DEPTHBIAS, &Zero}},
     {"slopescaledepthbias", {D3DRS_SLOPESCALEDEPTHBIAS, &Zero}},
     {"fillmode", {D3DRS_FILLMODE, &Fill}},
     {"cullmode", {D3DRS_CULLMODE, &Cull}},
+    {"clipplaneenable", {D3DRS_CLIPPLANEENABLE, &Zero}},
     {"lighting", {D3DRS_LIGHTING, &Switch}},
+    {"fogenable", {D3DRS_FOGENABLE, &Switch}},
     {"alphatestenable", {D3DRS_ALPHATESTENABLE, &Switch}},
     {"alphablendenable", {D3DRS_ALPHABLENDENABLE, &Switch}},
     {"srcblend", {D3DRS_SRCBLEND, &Factor}},
@@ -56,6 +60,9 @@ const States<D3DRENDERSTATETYPE> RenderStates = {
     {"separatealphablendenable", {D3DRS_SEPARATEALPHABLENDENABLE, &Switch}},
     {"srcblendalpha", {D3DRS_SRCBLENDALPHA, &Factor}},
     {"destblendalpha", {D3DRS_DESTBLENDALPHA, &Factor}},
+    {"blendopalpha", {D3DRS_BLENDOPALPHA, &Operation}},
+    {"colorwriteenable", {D3DRS_COLORWRITEENABLE, &AllChannels}},
+    {"srgbwriteenable", {D3DRS_SRGBWRITEENABLE, &Switch}},
 };
 
 const States<D3DSAMPLERSTATETYPE> SamplerStates = {

@@ -19,6 +19,14 @@ DeviceControl& Control(IDirect3DDevice9* device)
     return Device::From(device);
 }
 
+std::optional<D3DRENDERSTATETYPE> FindRenderState(std::string_view name)
+{
+    for (const RenderState& state : GetRenderStates())
+        if (state.name == name)
+            return state.type;
+    return std::nullopt;
+}
+
 Image ReadBack(IDirect3DSurface9* surface)
 {
     const DeviceTime time;

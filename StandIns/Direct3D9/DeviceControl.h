@@ -5,8 +5,10 @@
 #include <d3d9.h>
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 
 namespace standin
 {
@@ -68,6 +70,9 @@ protected:
 IDirect3DDevice9* CreateDevice(UINT width, UINT height);
 
 DeviceControl& Control(IDirect3DDevice9* device);
+
+/// The render state of this name without its prefix D3DRS_, such as ALPHAFUNC, among those that a device keeps.
+std::optional<D3DRENDERSTATETYPE> FindRenderState(std::string_view name);
 
 /// These read any pool and usage, and the generated mip levels too. A depth buffer gives its depth in r.
 Image ReadBack(IDirect3DSurface9* surface);

@@ -3,6 +3,8 @@
 #include "StandIns/Direct3D9/Pipeline.h"
 #include "StandIns/Direct3D9/Texture.h"
 
+#include <iostream>
+
 namespace standin
 {
 namespace
@@ -64,6 +66,18 @@ HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, cons
 
 HRESULT Device::CheckDraw(UINT stride)
 {
+    for (const RenderState& state : GetRenderStates())
+    {
+        const DWORD value = m_state.renderStates.at(state.type);
+        if (state.refusesDraws && value != state.initial)
+        {
+            const std::string reason = "D3DRS_" + std::string(state.name) + " is " + std::to_string(value) +
+                                       ", which the device cannot draw with.";
+            std::cerr << reason << std::endl;
+            return Complain(reason);
+        }
+    }
+
     if (!m_state.vertexLayout)
         return Complain("No vertex declaration is set.");
     if (stride < m_state.vertexLayout->bytes)

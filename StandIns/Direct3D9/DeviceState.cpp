@@ -3,31 +3,48 @@
 namespace standin
 {
 
+const std::vector<RenderState>& GetRenderStates()
+{
+    constexpr bool Drawn = false, Refused = true;
+    constexpr DWORD One = 0x3F800000; // 1.0f
+    static const std::vector<RenderState> states = {
+        {D3DRS_ZENABLE, "ZENABLE", D3DZB_TRUE, Drawn},
+        {D3DRS_ZWRITEENABLE, "ZWRITEENABLE", TRUE, Drawn},
+        {D3DRS_ZFUNC, "ZFUNC", D3DCMP_LESSEQUAL, Drawn},
+        {D3DRS_DEPTHBIAS, "DEPTHBIAS", 0, Refused},
+        {D3DRS_SLOPESCALEDEPTHBIAS, "SLOPESCALEDEPTHBIAS", 0, Refused},
+        {D3DRS_STENCILENABLE, "STENCILENABLE", FALSE, Refused},
+        {D3DRS_STENCILFUNC, "STENCILFUNC", D3DCMP_ALWAYS, Drawn},
+        {D3DRS_FILLMODE, "FILLMODE", D3DFILL_SOLID, Refused},
+        {D3DRS_CULLMODE, "CULLMODE", D3DCULL_CCW, Drawn},
+        {D3DRS_CLIPPLANEENABLE, "CLIPPLANEENABLE", 0, Refused},
+        {D3DRS_LIGHTING, "LIGHTING", TRUE, Drawn},
+        {D3DRS_FOGENABLE, "FOGENABLE", FALSE, Refused},
+        {D3DRS_FOGCOLOR, "FOGCOLOR", 0, Drawn},
+        {D3DRS_FOGTABLEMODE, "FOGTABLEMODE", D3DFOG_NONE, Drawn},
+        {D3DRS_FOGSTART, "FOGSTART", 0, Drawn},
+        {D3DRS_FOGEND, "FOGEND", One, Drawn},
+        {D3DRS_ALPHATESTENABLE, "ALPHATESTENABLE", FALSE, Drawn},
+        {D3DRS_ALPHAFUNC, "ALPHAFUNC", D3DCMP_ALWAYS, Drawn},
+        {D3DRS_ALPHAREF, "ALPHAREF", 0, Drawn},
+        {D3DRS_ALPHABLENDENABLE, "ALPHABLENDENABLE", FALSE, Drawn},
+        {D3DRS_SRCBLEND, "SRCBLEND", D3DBLEND_ONE, Drawn},
+        {D3DRS_DESTBLEND, "DESTBLEND", D3DBLEND_ZERO, Drawn},
+        {D3DRS_BLENDOP, "BLENDOP", D3DBLENDOP_ADD, Drawn},
+        {D3DRS_SEPARATEALPHABLENDENABLE, "SEPARATEALPHABLENDENABLE", FALSE, Drawn},
+        {D3DRS_SRCBLENDALPHA, "SRCBLENDALPHA", D3DBLEND_ONE, Drawn},
+        {D3DRS_DESTBLENDALPHA, "DESTBLENDALPHA", D3DBLEND_ZERO, Drawn},
+        {D3DRS_BLENDOPALPHA, "BLENDOPALPHA", D3DBLENDOP_ADD, Drawn},
+        {D3DRS_COLORWRITEENABLE, "COLORWRITEENABLE", 0xF, Drawn},
+        {D3DRS_SRGBWRITEENABLE, "SRGBWRITEENABLE", FALSE, Refused},
+    };
+    return states;
+}
+
 DeviceState::DeviceState()
 {
-    renderStates = {
-        {D3DRS_ZENABLE, D3DZB_TRUE},
-        {D3DRS_ZWRITEENABLE, TRUE},
-        {D3DRS_ZFUNC, D3DCMP_LESSEQUAL},
-        {D3DRS_DEPTHBIAS, 0},
-        {D3DRS_SLOPESCALEDEPTHBIAS, 0},
-        {D3DRS_STENCILENABLE, FALSE},
-        {D3DRS_FILLMODE, D3DFILL_SOLID},
-        {D3DRS_CULLMODE, D3DCULL_CCW},
-        {D3DRS_LIGHTING, TRUE},
-        {D3DRS_ALPHATESTENABLE, FALSE},
-        {D3DRS_ALPHAFUNC, D3DCMP_ALWAYS},
-        {D3DRS_ALPHAREF, 0},
-        {D3DRS_ALPHABLENDENABLE, FALSE},
-        {D3DRS_SRCBLEND, D3DBLEND_ONE},
-        {D3DRS_DESTBLEND, D3DBLEND_ZERO},
-        {D3DRS_BLENDOP, D3DBLENDOP_ADD},
-        {D3DRS_SEPARATEALPHABLENDENABLE, FALSE},
-        {D3DRS_SRCBLENDALPHA, D3DBLEND_ONE},
-        {D3DRS_DESTBLENDALPHA, D3DBLEND_ZERO},
-        {D3DRS_BLENDOPALPHA, D3DBLENDOP_ADD},
-        {D3DRS_COLORWRITEENABLE, 0xF},
-    };
+    for (const RenderState& state : GetRenderStates())
+        renderStates[state.type] = state.initial;
 
     for (Sampler& sampler : samplers)
         sampler.states = {

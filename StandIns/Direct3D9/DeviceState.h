@@ -8,9 +8,25 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace standin
 {
+
+/// A render state that the device keeps, with Direct3D's default.
+struct RenderState
+{
+    D3DRENDERSTATETYPE type;
+    const char* name; ///< without the prefix D3DRS_
+    DWORD initial;
+
+    /// The pipeline cannot show it, so a draw is refused while it is away from its default, and no picture looks right
+    /// by chance. The details of the stencil test and of fog need no such care: they act only when enabled.
+    bool refusesDraws;
+};
+
+/// Every render state that the device keeps.
+const std::vector<RenderState>& GetRenderStates();
 
 /// Everything that a draw call depends on. A new one holds Direct3D's defaults, and nothing is bound.
 struct DeviceState
@@ -23,7 +39,7 @@ struct DeviceState
 
     DeviceState();
 
-    /// Stencil, depth bias, anisotropy and sRGB are kept for those who ask, and do not change the picture.
+    /// Anisotropy and sRGB reads are kept for those who ask, and do not change the picture.
     std::map<D3DRENDERSTATETYPE, DWORD> renderStates;
     std::array<Sampler, SamplerCount> samplers;
     std::map<D3DTRANSFORMSTATETYPE, D3DMATRIX> transforms;

@@ -66,7 +66,6 @@ void ApplyRasteriser(const DeviceState& state)
     const D3DVIEWPORT9& viewport = state.viewport;
     glViewport(viewport.X, viewport.Y, viewport.Width, viewport.Height);
     glDepthRange(viewport.MinZ, viewport.MaxZ);
-    glPolygonMode(GL_FRONT_AND_BACK, Translate(state.renderStates.at(D3DRS_FILLMODE), {GL_POINT, GL_LINE, GL_FILL}));
 
     // With row 0 at the top, Direct3D's clockwise is OpenGL's front.
     const DWORD cull = state.renderStates.at(D3DRS_CULLMODE);

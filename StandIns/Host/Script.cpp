@@ -1,9 +1,12 @@
 #include "StandIns/Host/Script.h"
 
+#include "StandIns/Direct3D9/DeviceControl.h"
 #include "StandIns/Host/Arguments.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <iomanip>
 #include <sstream>
 
@@ -34,6 +37,33 @@ void WriteImage(Host& host, const Arguments& given, const Path& directory)
     std::fprintf(stderr, "Wrote %s\n", given.GetText().c_str());
 }
 
+/// Decimal, or hexadecimal after 0x, without a sign.
+DWORD ParseWord(const std::string& text)
+{
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const std::string digits = hex ? text.substr(2) : text;
+    char* end = nullptr;
+    const unsigned long long value = std::strtoull(digits.c_str(), &end, hex ? 16 : 10);
+    if (digits.empty() || !std::isxdigit(static_cast<unsigned char>(digits[0])) ||
+        end != digits.c_str() + digits.size() || value > UINT32_MAX)
+        throw std::runtime_error('"' + text + "\" is not a 32-bit number");
+    return static_cast<DWORD>(value);
+}
+
+/// As a game leaves it on the device after drawing its own scene.
+void SetRenderState(Host& host, const Arguments& given, const Path&)
+{
+    const std::string& text = given.GetText();
+    const std::size_t comma = text.find(',');
+    const std::string name(Trim(std::string_view(text).substr(0, comma)));
+    const std::optional<D3DRENDERSTATETYPE> state = FindRenderState(name);
+    if (!state)
+        throw std::runtime_error("the device keeps no render state " + name);
+    if (comma == std::string::npos)
+        throw std::runtime_error("expected 2 arguments, got 1");
+    host.GetDevice()->SetRenderState(*state, ParseWord(std::string(Trim(std::string_view(text).substr(comma + 1)))));
+}
+
 const HostStatement HostStatements[] = {
     {"host display", "LL", "WIDTH, HEIGHT", "pixels, 960, 720 by default; before the plug-in first asks for them",
      [](Host& host, const Arguments& given, const Path&)
@@ -46,6 +76,8 @@ const HostStatement HostStatements[] = {
     {"host write", "LS", "IMAGE, FILE", "an image as an RGB PNG", WriteImage},
     {"host drop", "L", "IMAGE", "deletes an image",
      [](Host& host, const Arguments& given, const Path&) { host.GetImages().Drop(given.GetInteger(0)); }},
+    {"host state", "S", "NAME, VALUE",
+     "a render state as a game leaves it, such as ALPHAFUNC; a float state takes its bits", SetRenderState},
     {"host lose", "", "", "the device is lost", [](Host& host, const Arguments&, const Path&) { host.LoseDevice(); }},
     {"host reset", "", "", "render-target images go, and the device is reset",
      [](Host& host, const Arguments&, const Path&) { host.ResetDevice(); }},

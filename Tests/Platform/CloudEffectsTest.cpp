@@ -41,9 +41,10 @@ float Phase(double g, double c)
     return static_cast<float>(0.5 * 0.079577 + 0.5 * (1 - g * g) / (4 * M_PI * std::pow(1 + g * g - 2 * g * c, 1.5)));
 }
 
+/// Alpha keeps the share of the background that still shows.
 Pixel OverBackground(float4 premultiplied, float opacity)
 {
-    premultiplied.w = opacity;
+    premultiplied.w = 0;
     return ToPixel(premultiplied + Background * (1 - opacity));
 }
 

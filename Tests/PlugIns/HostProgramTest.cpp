@@ -130,11 +130,34 @@ TEST(Script, SaysWhatIsWrongWithALine)
         {"host read 5, Cirrus.jpg \n host write 5, /dev/full", "test:2: cannot write"},
         {"VX INIT 1, 1 \n host display 10, 10", "test:2: the display cannot change"},
         {"host reset", "cannot be reset"}, // it was never lost, so the plug-in has let go of nothing
+        {"host state ALPHAFUNC, 5 \n host state D3DRS_ALPHAFUNC, 5", "test:2: the device keeps no render state"},
+        {"host state ALPHAFUNC", "expected 2 arguments"},
+        {"host state ALPHAFUNC, 0x100000000", "is not a 32-bit number"},
+        {"host state ALPHAFUNC, -1", "is not a 32-bit number"},
+        {"host state ALPHAFUNC, 0x", "is not a 32-bit number"},
+        {"host state ALPHAFUNC, 5, 6", "is not a 32-bit number"},
     };
     test::Game game;
     for (const auto& c : cases)
         EXPECT_THAT([&] { game.Run(c.script); }, testing::ThrowsMessage<std::runtime_error>(HasSubstr(c.error)))
             << c.script;
+}
+
+TEST(Script, LeavesARenderStateAsAGameWould)
+{
+    test::Game game;
+    game.Run("host state ALPHAREF, 0x80 \n host state FOGEND, 1120403456 \n host state COLORWRITEENABLE, 4294967295");
+    const struct
+    {
+        D3DRENDERSTATETYPE state;
+        DWORD value;
+    } cases[] = {{D3DRS_ALPHAREF, 128}, {D3DRS_FOGEND, 0x42C80000 /* 100.0f */}, {D3DRS_COLORWRITEENABLE, 0xFFFFFFFF}};
+    for (const auto& c : cases)
+    {
+        DWORD value = 0;
+        game.GetDevice()->GetRenderState(c.state, &value);
+        EXPECT_EQ(value, c.value) << c.state;
+    }
 }
 
 } // namespace

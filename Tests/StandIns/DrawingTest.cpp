@@ -1,7 +1,10 @@
 #include "Tests/StandIns/Quad.h"
+#include "Tests/Support/CapturedOutput.h"
 
 #include <d3dx9.h>
 
+#include <algorithm>
+#include <iostream>
 #include <limits>
 
 using namespace test;
@@ -154,6 +157,43 @@ TEST(Drawing, DepthTestAlphaTestAndWriteMaskKeepPixelsOut)
     device->SetRenderState(D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_GREEN);
     Paint(device, {7, 7, 7, 1});
     EXPECT_TRUE(IsNear(device.ReadTarget().At(1, 1), {5, 7, 0, 0}));
+}
+
+TEST(Drawing, AStateThatCannotBeShownRefusesTheDrawAndSaysWhich)
+{
+    const struct
+    {
+        D3DRENDERSTATETYPE state;
+        DWORD value;
+        const char* name;
+    } cases[] = {
+        {D3DRS_FOGENABLE, TRUE, "D3DRS_FOGENABLE"},
+        {D3DRS_CLIPPLANEENABLE, 1, "D3DRS_CLIPPLANEENABLE"},
+        {D3DRS_FILLMODE, 2, "D3DRS_FILLMODE"}, // wireframe
+        {D3DRS_SRGBWRITEENABLE, TRUE, "D3DRS_SRGBWRITEENABLE"},
+        {D3DRS_STENCILENABLE, TRUE, "D3DRS_STENCILENABLE"},
+        {D3DRS_DEPTHBIAS, 0x3F000000, "D3DRS_DEPTHBIAS"}, // 0.5
+        {D3DRS_SLOPESCALEDEPTHBIAS, 0x3F800000, "D3DRS_SLOPESCALEDEPTHBIAS"},
+    };
+    for (const auto& c : cases)
+    {
+        const TestDevice device(2, 2);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1, 0);
+        DWORD initial = 0;
+        device->GetRenderState(c.state, &initial);
+        device->SetRenderState(c.state, c.value);
+        device->SetTexture(0, device.MakeTexture(1, 1, {{1, 1, 1, 1}}).get());
+        const CapturedOutput errors(std::cerr);
+        EXPECT_EQ(DrawQuad(device), D3DERR_INVALIDCALL) << c.name;
+        const std::string text = errors.GetText();
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+        EXPECT_NE(text.find(c.name), std::string::npos) << text;
+        EXPECT_EQ(device.ReadTarget().At(1, 1).r, 0) << c.name;
+
+        device->SetRenderState(c.state, initial);
+        EXPECT_EQ(DrawQuad(device), D3D_OK) << c.name;
+        EXPECT_EQ(device.ReadTarget().At(1, 1).r, 1) << c.name;
+    }
 }
 
 TEST(Drawing, AddressModesContinueATexture)

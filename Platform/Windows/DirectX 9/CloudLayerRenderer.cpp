@@ -211,11 +211,6 @@ void CloudLayerRenderer::BeginLayer(D3DXHANDLE technique)
         m_device->SetSamplerState(sampler, D3DSAMP_SRGBTEXTURE, FALSE);
 
     m_device->SetVertexDeclaration(m_declaration);
-    m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    m_device->SetRenderState(D3DRS_SEPARATEALPHABLENDENABLE, TRUE);
-    m_device->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
-    m_device->SetRenderState(D3DRS_SRCBLENDALPHA, D3DBLEND_ZERO);
-    m_device->SetRenderState(D3DRS_DESTBLENDALPHA, D3DBLEND_INVSRCALPHA);
     m_effect->SetTechnique(technique);
 }
 

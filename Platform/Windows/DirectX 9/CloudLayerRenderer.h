@@ -109,9 +109,7 @@ protected:
     HRESULT DrawLayer(const TriangleStrip<Vertex>& strip, D3DXHANDLE technique)
     {
         BeginLayer(technique);
-        const HRESULT result = strip.Draw(m_device, m_effect);
-        m_device->SetRenderState(D3DRS_SEPARATEALPHABLENDENABLE, FALSE);
-        return result;
+        return strip.Draw(m_device, m_effect);
     }
 
     float GetCloudBaseKm() const { return m_cloud->GetCloudBaseZ() * math::KmPerMetre; }

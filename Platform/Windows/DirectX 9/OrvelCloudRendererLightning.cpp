@@ -178,9 +178,6 @@ HRESULT OrvelCloudRenderer::RenderLightning()
     m_device->SetVertexShader(nullptr);
     m_device->SetPixelShader(nullptr);
     m_device->SetVertexDeclaration(m_lightningDeclaration);
-    m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    m_device->SetRenderState(D3DRS_SEPARATEALPHABLENDENABLE, FALSE);
-    m_device->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
 
     const Vector3 eye = ToVector3(dx9::SwapYZ(camera.GetPosition()));
     HRESULT result = S_OK;

@@ -132,8 +132,6 @@ HRESULT OrvelSkyRenderer::RenderAngledQuad(const float4& direction, float angula
     const QuadVertex fan[] = {
         {1, -1, distance, 1, 0}, {1, 1, distance, 1, 1}, {-1, 1, distance, 0, 1}, {-1, -1, distance, 0, 0}};
     m_device->SetFVF(D3DFVF_XYZ);
-    m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    m_device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
     return DrawWithEffect(m_device, m_effect, D3DPT_TRIANGLEFAN, 2, fan);
 }
 
