@@ -46,7 +46,7 @@ ORVEL_API bool Partial2DCloudTextureFill(CloudInterface* cloud, unsigned first, 
 ORVEL_API bool Make2DCloudTexture(CloudInterface* cloud, unsigned char* buffer);
 
 /// Textures that tile, `size` texels along each axis. The first three channels hold the x, y and z of a fractal
-/// random vector, mapped from -1..1 to 0..1.
+/// random vector, mapped from -1..1 to 0..1. With no octaves the vector is 0.
 /// @param frequency    lattice cells along each axis in the first octave
 /// @param persistence  the amplitude of an octave relative to the one before
 ORVEL_API void Make2DNoiseTexture(unsigned char* buffer, unsigned size, unsigned frequency, unsigned octaves,

@@ -142,16 +142,21 @@ public:
             for (int point = 0; point < side * side; ++point)
                 m_lattices[i].push_back(noises[i].PerlinNoise2D(point / side, point % side));
 
-        for (const float weight : GetOctaveWeights(std::max(octaves, 1u), persistence))
+        for (const float weight : GetOctaveWeights(octaves, persistence))
             m_octaves.emplace_back(size, m_frequency, static_cast<unsigned>(m_octaves.size()), weight);
     }
 
-    /// Calls `take` with the number and the vectors of each row, in no particular order.
+    /// Calls `take` with the number and the vectors of each row, in no particular order. Without octaves there is no
+    /// noise, and every vector is 0.
     template <class Take>
     void ForEachRow(const Take& take)
     {
-        for (unsigned y = 0; y < m_octaves.back().period; ++y)
-            Descend(m_octaves.size() - 1, y, take);
+        if (m_octaves.empty())
+            for (unsigned y = 0; y < m_samples[0].size(); ++y)
+                take(y, m_samples);
+        else
+            for (unsigned y = 0; y < m_octaves.back().period; ++y)
+                Descend(m_octaves.size() - 1, y, take);
     }
 
 private:

@@ -39,9 +39,9 @@ Vector3 ThunderCloudNode::Segment::GetDirection() const
     return direction;
 }
 
-ThunderCloudNode::ThunderCloudNode()
+ThunderCloudNode::ThunderCloudNode() : m_flickerNoise(std::in_place)
 {
-    m_flickerNoise.Setup(/*frequency*/ 4, /*seed*/ 1, /*octaves*/ 3, /*persistence*/ 0.5f);
+    m_flickerNoise->Setup(/*frequency*/ 4, /*seed*/ 1, /*octaves*/ 3, /*persistence*/ 0.5f);
 }
 
 ThunderCloudNode::ThunderCloudNode(const Node& other) : ThunderCloudNode()
@@ -67,6 +67,12 @@ Node* ThunderCloudNode::Clone() const
 Node* ThunderCloudNode::Creator()
 {
     return new ThunderCloudNode;
+}
+
+void ThunderCloudNode::PrepareToDestroy()
+{
+    m_flickerNoise.reset();
+    FastCloudNode::PrepareToDestroy();
 }
 
 std::ostream& ThunderCloudNode::RecursiveStreamOut(std::ostream& stream, bool recurse) const
@@ -108,7 +114,7 @@ bool ThunderCloudNode::TimeStep(float seconds)
             if (!source.IsPlaying())
                 continue;
             source.progress += m_stepScale;
-            source.flicker = m_flickerNoise.PerlinNoise1D(source.progress);
+            source.flicker = m_flickerNoise ? m_flickerNoise->PerlinNoise1D(source.progress) : 0;
             if (source.progress > source.duration)
             {
                 source.finished = true;

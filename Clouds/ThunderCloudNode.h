@@ -91,6 +91,9 @@ public:
 
     static Node* Creator();
 
+    /// Releases the flicker noise, and then what every cloud node releases. Strikes that play on do not flicker.
+    void PrepareToDestroy() override;
+
     /// The records of the base class, each followed by this class's properties. Strikes are not part of them.
     std::ostream& RecursiveStreamOut(std::ostream& stream, bool recurse) const override;
     std::istream& RecursiveStreamIn(std::istream& stream, bool recurse) override;
@@ -140,7 +143,7 @@ private:
     Branch& GetGrowingBranch() { return m_sources[m_growingSource].branches[m_growthStack.back()]; }
     float GetGlowTime(const Branch& branch) const;
 
-    math::Noise1D m_flickerNoise;
+    std::optional<math::Noise1D> m_flickerNoise; ///< until PrepareToDestroy
     std::vector<Source> m_sources;
     bool m_growing = false;
     unsigned m_growingSource = 0;

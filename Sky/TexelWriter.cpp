@@ -22,6 +22,7 @@ constexpr std::uint32_t ExponentMask = 0xFF;
 constexpr int BiasDifference = 127 - 15;
 constexpr std::uint32_t HalfSign = 0x8000;
 constexpr std::uint32_t HalfInfinity = 0x7C00;
+constexpr std::uint32_t LargestHalf = HalfInfinity - 1; // 65504
 
 /// By the sign and exponent of a float, those of the half; 0 where it could be subnormal or overflow.
 /// All zero until the first table of halves is written.
@@ -44,7 +45,8 @@ std::uint32_t ShiftRoundingToEven(std::uint32_t value, int bits)
     return (value + (1u << (bits - 1)) - 1 + ((value >> bits) & 1)) >> bits;
 }
 
-/// The half float without its sign.
+/// The half float without its sign. A finite float beyond the largest half gives the largest half: an infinity in a
+/// table would turn to black or to pure colours where the shaders weigh it.
 std::uint32_t ExactHalfMagnitude(std::uint32_t floatExponent, std::uint32_t mantissa)
 {
     if (floatExponent == ExponentMask)
@@ -58,7 +60,7 @@ std::uint32_t ExactHalfMagnitude(std::uint32_t floatExponent, std::uint32_t mant
 
     // A carry out of the mantissa moves into the exponent.
     const std::uint32_t field = static_cast<std::uint32_t>(exponent) << HalfMantissaBits;
-    return std::min(field + ShiftRoundingToEven(mantissa, DroppedBits), HalfInfinity);
+    return std::min(field + ShiftRoundingToEven(mantissa, DroppedBits), LargestHalf);
 }
 
 unsigned char ToByte(float value, TexelWriter::ByteRange range)

@@ -35,7 +35,8 @@ public:
 };
 
 /// The bits of the nearest IEEE 754 half float. A tie goes to the even neighbour until a function of this namespace
-/// has written half floats; from then on, between 2^-14 and 2^15, it goes away from zero.
+/// has written half floats; from then on, between 2^-14 and 2^15, it goes away from zero. A finite value beyond the
+/// largest half, 65504, gives that half with its sign; infinities and NaNs stay what they are.
 ORVEL_API short ToFloat16(float value);
 
 /// The sky's properties checksum plus the bits of `x`.

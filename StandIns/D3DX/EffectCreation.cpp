@@ -13,12 +13,16 @@ namespace
 class TextBuffer final : public Unknown<ID3DXBuffer>
 {
 public:
-    TextBuffer(Device& device, std::string text) : Unknown(device, ObjectKind::Buffer), m_text(std::move(text)) {}
+    TextBuffer(Device& device, std::string_view text)
+        : Unknown(device, ObjectKind::Buffer), m_text(text.begin(), text.end())
+    {
+    }
 
     void* GetBufferPointer() override { return m_text.data(); }
+    DWORD GetBufferSize() override { return static_cast<DWORD>(m_text.size()); }
 
 private:
-    std::string m_text;
+    std::vector<char> m_text;
 };
 
 HRESULT Create(IDirect3DDevice9* owner, const std::optional<std::string>& source, const D3DXMACRO* defines,

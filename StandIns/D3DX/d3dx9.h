@@ -21,9 +21,11 @@ struct D3DXMACRO
 struct ID3DXInclude;
 struct ID3DXEffectPool;
 
+/// Its bytes end in no NUL.
 struct ID3DXBuffer : IUnknown
 {
     virtual void* GetBufferPointer() = 0;
+    virtual DWORD GetBufferSize() = 0;
 };
 
 struct ID3DXEffect : IUnknown

@@ -210,6 +210,8 @@ struct PlainNoise
             sum[2] += length * std::sin(elevation);
             total += amplitude;
         }
+        if (octaves == 0) // no noise
+            return {0, 0, 0};
         return {sum[0] / total, sum[1] / total, sum[2] / total};
     }
 
@@ -233,11 +235,15 @@ struct PlainNoise
 TEST(CloudTextureGenerator, NoiseFollowsThePlainFormulas)
 {
     const std::array<unsigned, 3> plainSeeds{36, 2346, 2}, otherSeeds{136, 12346, 12};
-    const PlainNoise cases[] = {
-        {64, 2, 4, 0.79, plainSeeds},    {32, 4, 8, 0.8, plainSeeds}, // octaves finer than the texels
-        {24, 3, 5, 0.6, plainSeeds},                                  // a size that halves only three times
-        {7, 2, 1, 0.5, plainSeeds},      {32, 4, 3, 0.5, otherSeeds, false, true},
-        {8, 8, 3, 0.5, otherSeeds, true}};
+    const PlainNoise cases[] = {{64, 2, 4, 0.79, plainSeeds},
+                                {32, 4, 8, 0.8, plainSeeds}, // octaves finer than the texels
+                                {24, 3, 5, 0.6, plainSeeds}, // a size that halves only three times
+                                {7, 2, 1, 0.5, plainSeeds},
+                                {32, 4, 3, 0.5, otherSeeds, false, true},
+                                {8, 8, 3, 0.5, otherSeeds, true},
+                                {16, 4, 0, 0.5, plainSeeds}, // no octaves, so no noise
+                                {16, 4, 0, 0.5, otherSeeds, false, true},
+                                {4, 4, 0, 0.5, otherSeeds, true}};
     test::SetDefaultLayout();
     for (const PlainNoise& noise : cases)
     {

@@ -38,6 +38,17 @@ protected:
     void WriteFile(const char* name, const char* text) { std::ofstream(folder.GetPath() / name) << text; }
     bool Has(const char* parameter) { return effect->GetParameterByName(nullptr, parameter) != nullptr; }
 
+    /// What the compiler says of an effect file, from a buffer that ends in no NUL.
+    std::string GetCompilerText(const std::string& path)
+    {
+        DeviceObject<ID3DXEffect> compiled;
+        DeviceObject<ID3DXBuffer> messages;
+        D3DXCreateEffectFromFileA(stage, path.c_str(), nullptr, nullptr, 0, nullptr, compiled.Receive(),
+                                  messages.Receive());
+        return messages ? std::string(static_cast<const char*>(messages->GetBufferPointer()), messages->GetBufferSize())
+                        : "";
+    }
+
     test::Stage stage;
     test::TemporaryFolder folder;
     DeviceObject<ID3DXEffect> effect;
@@ -80,7 +91,8 @@ TEST_F(Loader, FallsBackToTheResourceWithTheCallersDefines)
     WriteFile("orvel_sky.fx", "technique broken {");
     ASSERT_EQ(CreateDX9Effect(stage, *effect.Receive(), "orvel_sky.fx", WithAltitude), S_OK);
     EXPECT_TRUE(Has("altitudeTexCoord"));
-    EXPECT_THAT(errors.GetText(), HasSubstr("Errors building " + (folder.GetPath() / "orvel_sky.fx").string() + "\n"));
+    const std::string path = (folder.GetPath() / "orvel_sky.fx").string();
+    EXPECT_THAT(errors.GetText(), testing::EndsWith("Errors building " + path + "\n" + GetCompilerText(path) + "\n"));
     EXPECT_THAT(errors.GetText(), Not(HasSubstr("V_RETURN")));
 }
 

@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <optional>
 
 using orvel::plugin::state;
 using orvel::sky::float4;
@@ -110,34 +111,46 @@ TEST_F(Commands, SettingsReachTheModelsInTheirUnits)
 
 TEST_F(Commands, AFloatThatIsNotFiniteVoidsItsCommand)
 {
-    const auto settings = []
+    // Every integer below is 1, so the planet commands go to planet 1. A frame would be drawn into image 2.
+    const auto settings = [this]
     {
-        return std::tuple(Clouds().GetCloudiness(), Cirrus().GetCloudiness(), Clouds().GetWindSpeed(),
-                          Clouds().GetWindHeadingDegrees(), Clouds().GetCloudInterface()->GetCloudBaseZ(),
-                          Xyz(Sky().GetSkyInterface()->GetSunIrradiance()), Xyz(Sky().GetDirectionToLight()),
-                          Xyz(Sky().GetSiderealSkyInterface()->GetRayleigh()), Weather().GetExposure(),
-                          state.GetSkyHour(), state.images.sunImage.GetImageInUse(), Sky().GetPlanet(1));
+        const auto* planet = Sky().GetPlanet(1);
+        return std::tuple(
+            Clouds().GetCloudiness(), Cirrus().GetCloudiness(), Clouds().GetWindSpeed(),
+            Clouds().GetWindHeadingDegrees(), Clouds().GetCloudInterface()->GetCloudBaseZ(),
+            Weather().GetCloudRenderer()->GetPrecipitationAtCamera(), Xyz(Sky().GetSkyInterface()->GetSunIrradiance()),
+            Xyz(Sky().GetDirectionToLight()), Xyz(Sky().GetSiderealSkyInterface()->GetRayleigh()),
+            Weather().GetExposure(), state.GetSkyHour(), state.images.sunImage.GetImageInUse(),
+            GetControl().CountDraws(),
+            planet ? std::optional(std::array{planet->direction[0], planet->direction[1], planet->direction[2]})
+                   : std::nullopt);
     };
-    Run("host read 1, Rain.jpg");
-    const auto before = settings();
-
-    for (const float bad : {NAN, INFINITY, -INFINITY})
+    const auto giveEveryCommandBadFloats = [&]
     {
-        GetPlugIn().GetExport<void(float)>("?VXSetTime@@YAXM@Z")(bad);
-        for (const standin::Command& command : GetPlugIn().GetCommands())
+        const auto before = settings();
+        for (const float bad : {NAN, INFINITY, -INFINITY})
         {
-            const std::string& types = command.parameterTypes;
-            for (std::size_t i = types.find('F'); i != types.npos; i = types.find('F', i + 1))
+            GetPlugIn().GetExport<void(float)>("?VXSetTime@@YAXM@Z")(bad);
+            for (const standin::Command& command : GetPlugIn().GetCommands())
             {
-                std::vector<standin::Command::Argument> arguments;
-                for (const char type : types)
-                    type == 'F' ? arguments.emplace_back(2.0f) : arguments.emplace_back(1);
-                arguments[i] = bad;
-                command.Call(arguments);
-                ASSERT_EQ(settings(), before) << command.text << " with " << bad << " in place " << i;
+                const std::string& types = command.parameterTypes;
+                for (std::size_t i = types.find('F'); i != types.npos; i = types.find('F', i + 1))
+                {
+                    std::vector<standin::Command::Argument> arguments;
+                    for (const char type : types)
+                        type == 'F' ? arguments.emplace_back(2.0f) : arguments.emplace_back(1);
+                    arguments[i] = bad;
+                    command.Call(arguments);
+                    ASSERT_EQ(settings(), before) << command.text << " with " << bad << " in place " << i;
+                }
             }
         }
-    }
+    };
+
+    Run("host read 1, Rain.jpg \n VX INIT 2, 1 \n VX UPDATE 10");
+    giveEveryCommandBadFloats(); // where a planet image would make planet 1
+    Run("VX SET PLANET IMAGE 1, 1, 0.25, 1");
+    giveEveryCommandBadFloats(); // where a planet direction would move it
 }
 
 TEST_F(Commands, TheSunFollowsTheScriptOrTheClock)

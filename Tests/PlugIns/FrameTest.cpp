@@ -94,6 +94,25 @@ TEST_F(Frames, AClearAfternoonHasTheKnownLight)
     EXPECT_THAT(Run("VXGETDEBUGTEXT"), testing::ElementsAre("interp 0.25"));
 }
 
+// Beyond the range of the sky's half-float tables the light is as bright as they go, and the picture burns out.
+TEST_F(Frames, ASunTooBrightForTheTablesBurnsTheSkyWhite)
+{
+    Run("host camera 0, 2, 0, 270, 20 \n VX SET CLOUDY 0.3 \n VX INIT 1, 10");
+    const struct
+    {
+        const char* colour;
+        const char* hours;
+    } cases[] = {{"1e4", "16"}, {"1e5", "17"}};
+    for (const auto& c : cases)
+    {
+        const std::string update = std::string("\n VX UPDATE ") + c.hours;
+        const Picture sky =
+            Draw(std::string("VX SET SUN COLOR ") + c.colour + ", " + c.colour + ", " + c.colour + update + update);
+        const auto white = std::count(sky.pixels.begin(), sky.pixels.end(), Colour{255, 255, 255});
+        EXPECT_EQ(white, sky.width * sky.height) << c.colour;
+    }
+}
+
 TEST_F(Frames, APausedClockHoldsTheDateUntilTheSkyIsSet)
 {
     Run("VX SET CLOUDY 0 \n VX INIT 1, 1 \n VX UPDATE 12.3");

@@ -5,6 +5,7 @@
 #include "Tests/Support/Bytes.h"
 
 #include <array>
+#include <cfloat>
 
 namespace
 {
@@ -54,16 +55,20 @@ TEST(SkyTexturesDeathTest, HalfFloatsAreTheNearestBeforeAndAfterTheFirstTable)
             wrong +=
                 ToFloat16(value) != static_cast<short>(bits) || ToFloat16(-value) != static_cast<short>(bits | 0x8000);
         };
+        // Past the largest half, 0x7BFF, a finite value stays finite.
+        const auto finite = [](unsigned bits) { return std::min(bits, 0x7BFFu); };
         for (unsigned bits = 1; bits < 0x7C00; ++bits)
         {
             const float tie = (FromFloat16(bits) + FromFloat16(bits + 1)) / 2;
             check(FromFloat16(bits), bits);
             check(std::nextafter(tie, 0.0f), bits);
-            check(std::nextafter(tie, INFINITY), bits + 1);
-            check(tie, tableIsBuilt && bits >= 0x400 && bits < 0x7800 ? bits + 1 : bits + bits % 2);
+            check(std::nextafter(tie, INFINITY), finite(bits + 1));
+            check(tie, finite(tableIsBuilt && bits >= 0x400 && bits < 0x7800 ? bits + 1 : bits + bits % 2));
         }
-        check(1e-10f, 0), check(0x1p-25f, 0), check(0x1.1p-25f, 1), check(1e10f, 0x7C00), check(INFINITY, 0x7C00);
-        return wrong + (ToFloat16(-0.0f) != 0) + ((ToFloat16(NAN) & 0x7FFF) <= 0x7C00);
+        check(1e-10f, 0), check(0x1p-25f, 0), check(0x1.1p-25f, 1), check(1e10f, 0x7BFF), check(FLT_MAX, 0x7BFF);
+        check(INFINITY, 0x7C00);
+        return wrong + (ToFloat16(-0.0f) != 0) + ((ToFloat16(NAN) & 0x7FFF) <= 0x7C00) +
+               ((ToFloat16(-NAN) & 0x7FFF) <= 0x7C00);
     };
     const auto run = [&]
     {

@@ -61,7 +61,8 @@ protected:
         const HRESULT result =
             D3DXCreateEffect(device, source.data(), source.size(), defines, nullptr, 0, nullptr, &compiled, &buffer);
         effect.reset(compiled);
-        errors = buffer ? static_cast<const char*>(Held<ID3DXBuffer>(buffer)->GetBufferPointer()) : "";
+        const Held<ID3DXBuffer> text(buffer);
+        errors = buffer ? std::string(static_cast<const char*>(text->GetBufferPointer()), text->GetBufferSize()) : "";
         return result;
     }
 

@@ -55,9 +55,11 @@ const D3DXMACRO* ArrayOrNull(const std::vector<D3DXMACRO>& macros)
     return macros.empty() ? nullptr : macros.data();
 }
 
-const char* GetText(ID3DXBuffer* messages)
+/// Some D3DX builds end the text with a NUL, and others do not.
+std::string_view GetText(ID3DXBuffer* messages)
 {
-    return static_cast<const char*>(messages->GetBufferPointer());
+    const std::string_view bytes(static_cast<const char*>(messages->GetBufferPointer()), messages->GetBufferSize());
+    return bytes.substr(0, bytes.find('\0'));
 }
 
 HRESULT CompileFile(IDirect3DDevice9* device, ID3DXEffect*& effect, const std::string& path,
