@@ -6,7 +6,10 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <fstream>
+#include <utility>
+#include <vector>
 
 using namespace orvel::dx9;
 using test::HasColour;
@@ -83,6 +86,45 @@ TEST_F(HDRRenderer, KeepsEveryPixelOfAFramePatternedByThePixel)
             for (int x = 0; x < 16; ++x)
                 ASSERT_TRUE(HasColour(picture.At(x, y), c.lit(x, y) ? white : black, 0.5f / 255))
                     << c.pattern << " at " << x << ", " << y;
+    }
+}
+
+TEST_F(HDRRenderer, CopiesWithoutAShaderWhateverStatesTheGameLeft)
+{
+    const struct
+    {
+        const char* left;
+        std::vector<std::pair<D3DRENDERSTATETYPE, DWORD>> states;
+    } cases[] = {{"nothing", {}},
+                 {"blending that keeps the target",
+                  {{D3DRS_ALPHABLENDENABLE, TRUE}, {D3DRS_SRCBLEND, D3DBLEND_ZERO}, {D3DRS_DESTBLEND, D3DBLEND_ONE}}},
+                 {"no colour writes", {{D3DRS_COLORWRITEENABLE, 0}}},
+                 {"a stencil test that never passes", {{D3DRS_STENCILENABLE, TRUE}, {D3DRS_STENCILFUNC, D3DCMP_NEVER}}},
+                 {"clockwise culling", {{D3DRS_CULLMODE, D3DCULL_CW}}},
+                 {"wireframe", {{D3DRS_FILLMODE, D3DFILL_WIREFRAME}}},
+                 {"fog", {{D3DRS_FOGENABLE, TRUE}, {D3DRS_FOGTABLEMODE, D3DFOG_LINEAR}}}};
+    const orvel::sky::float4 linearOrange(1, 128 / 255.0f, 0, 1);
+
+    ASSERT_EQ(hdr.RestoreDeviceObjects(stage), S_OK);
+    ASSERT_EQ(DrawFrame(Orange), S_OK);
+    for (const auto& c : cases)
+    {
+        stage.Clear(0xFF000000);
+        std::vector<DWORD> before;
+        for (const auto& [state, value] : c.states)
+        {
+            before.push_back(stage.GetRenderState(state));
+            stage->SetRenderState(state, value);
+        }
+        EXPECT_EQ(hdr.RenderBufferToCurrentTarget(16, 12, false), S_OK) << c.left;
+        const std::vector<standin::Pixel> pixels = stage.ReadTarget().pixels;
+        EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(),
+                                [&](const standin::Pixel& pixel) { return HasColour(pixel, linearOrange, 1e-4f); }))
+            << c.left;
+        for (const auto& [state, value] : c.states)
+            EXPECT_EQ(stage.GetRenderState(state), value) << c.left << ": the game's state " << state;
+        for (std::size_t i = 0; i < before.size(); ++i)
+            stage->SetRenderState(c.states[i].first, before[i]);
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstddef>
+#include <initializer_list>
+#include <vector>
 
 namespace orvel::dx9
 {
@@ -27,6 +29,40 @@ std::array<Vertex, 4> MakeFan(int width, int height)
         {{left, top, 1, 1, 0, 0}, {right, top, 1, 1, 1, 0}, {right, bottom, 1, 1, 1, 1}, {left, bottom, 1, 1, 0, 1}}};
 }
 
+/// Sets render states for as long as it lives, then gives each its earlier value back.
+class RenderStateScope
+{
+public:
+    struct Setting
+    {
+        D3DRENDERSTATETYPE state;
+        DWORD value;
+    };
+
+    RenderStateScope(IDirect3DDevice9* device, std::initializer_list<Setting> settings) : m_device(device)
+    {
+        for (const Setting& setting : settings)
+        {
+            DWORD earlier = 0;
+            m_device->GetRenderState(setting.state, &earlier);
+            m_earlier.push_back({setting.state, earlier});
+            m_device->SetRenderState(setting.state, setting.value);
+        }
+    }
+    RenderStateScope(const RenderStateScope&) = delete;
+    RenderStateScope& operator=(const RenderStateScope&) = delete;
+
+    ~RenderStateScope()
+    {
+        for (const Setting& setting : m_earlier)
+            m_device->SetRenderState(setting.state, setting.value);
+    }
+
+private:
+    IDirect3DDevice9* m_device;
+    std::vector<Setting> m_earlier;
+};
+
 } // namespace
 
 HRESULT ScreenQuad::Restore(IDirect3DDevice9* device)
@@ -47,7 +83,17 @@ HRESULT ScreenQuad::Draw(int width, int height, ID3DXEffect* effect) const
 
 HRESULT ScreenQuad::Copy(int width, int height, IDirect3DTexture9* texture) const
 {
-    // Pre-transformed vertices ignore the transforms, so those stay as they are: later draws read the camera from them.
+    // No effect pass gives the game its states back here, so the copy sets what its picture depends on and restores
+    // the states it found. Pre-transformed vertices ignore the transforms, so those stay as they are: later draws read
+    // the camera from them. Depth and the alpha test are the caller's.
+    const RenderStateScope states(m_device, {{D3DRS_ALPHABLENDENABLE, FALSE},
+                                             {D3DRS_FOGENABLE, FALSE},
+                                             {D3DRS_STENCILENABLE, FALSE},
+                                             {D3DRS_COLORWRITEENABLE, 0xF},
+                                             {D3DRS_CULLMODE, D3DCULL_NONE},
+                                             {D3DRS_FILLMODE, D3DFILL_SOLID},
+                                             {D3DRS_SRGBWRITEENABLE, FALSE},
+                                             {D3DRS_CLIPPLANEENABLE, 0}});
     Bind();
     m_device->SetTexture(0, texture);
     m_device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
