@@ -23,7 +23,8 @@ public:
     /// Draws with the effect's current technique and parameters.
     HRESULT Draw(int width, int height, ID3DXEffect* effect) const;
 
-    /// Draws the texture without a shader, filtered and clamped, in the device's present render states.
+    /// Draws the texture without a shader, filtered and clamped, replacing what the target held. Depth and the alpha
+    /// test follow the device's present states; every other state that the copy depends on is set for it alone.
     HRESULT Copy(int width, int height, IDirect3DTexture9* texture) const;
 
 private:
