@@ -7,3 +7,4 @@ set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
 # SSE2 arithmetic rounds as the Linux build does. The host aligns its stack to 4 bytes only.
 set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse -mstackrealign")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")

@@ -18,6 +18,13 @@ float ParseFloat(const std::string& text)
     return value;
 }
 
+std::string_view TakeWord(std::string_view& text)
+{
+    const std::string_view word = text.substr(0, text.find_first_of(Blanks));
+    text = Trim(text.substr(word.size()));
+    return word;
+}
+
 std::int32_t ParseInteger(const std::string& text, long long highest)
 {
     char* end = nullptr;
@@ -58,6 +65,22 @@ std::string_view Trim(std::string_view text)
 {
     text.remove_prefix(std::min(text.find_first_not_of(Blanks), text.size()));
     return text.substr(0, text.find_last_not_of(Blanks) + 1);
+}
+
+std::string_view WithoutComment(std::string_view line)
+{
+    for (std::size_t i = 0; i < line.size(); ++i)
+        if (line[i] == '#' && (i == 0 || Blanks.find(line[i - 1]) != Blanks.npos))
+            return line.substr(0, i);
+    return line;
+}
+
+std::optional<std::string_view> After(std::string_view words, std::string_view line)
+{
+    while (!words.empty())
+        if (TakeWord(words) != TakeWord(line))
+            return std::nullopt;
+    return line;
 }
 
 } // namespace standin

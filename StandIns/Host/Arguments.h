@@ -2,6 +2,8 @@
 
 #include "StandIns/Host/Command.h"
 
+#include <optional>
+
 namespace standin
 {
 
@@ -26,5 +28,11 @@ constexpr std::string_view Blanks = " \t\r";
 
 /// Without blanks at either end.
 std::string_view Trim(std::string_view text);
+
+/// Without its comment. A comment starts with a word that starts with "#", so a file name may hold one.
+std::string_view WithoutComment(std::string_view line);
+
+/// What follows `words` in a line that starts with them, whatever the blanks between them.
+std::optional<std::string_view> After(std::string_view words, std::string_view line);
 
 } // namespace standin

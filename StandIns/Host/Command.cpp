@@ -32,7 +32,8 @@ Result Invoke(FARPROC procedure, const std::vector<Command::Argument>& arguments
             return Invoke<Result>(procedure, arguments, bound..., std::get<std::int32_t>(arguments[next]));
         }
     }
-    return reinterpret_cast<Result (*)(Bound...)>(procedure)(bound...);
+    // By way of void (*)(), the one function type that converts to any other without a warning.
+    return reinterpret_cast<Result (*)(Bound...)>(reinterpret_cast<void (*)()>(procedure))(bound...);
 }
 
 } // namespace

@@ -1,9 +1,29 @@
 #include "StandIns/Host/PlugIn.h"
 
+#include "StandIns/Host/Arguments.h"
+
+#include <cstdio>
 #include <sstream>
 
 namespace standin
 {
+namespace
+{
+
+std::optional<std::string> Format(const Command::Result& result)
+{
+    if (const auto* text = std::get_if<std::string>(&result))
+        return *text;
+    if (const auto* number = std::get_if<std::uint32_t>(&result))
+    {
+        char text[sizeof "0x12345678"];
+        std::snprintf(text, sizeof text, "0x%08X", *number);
+        return text;
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 PlugIn::PlugIn(const char* fileName) : m_module(LoadLibraryA(fileName), FreeLibrary)
 {
@@ -19,6 +39,20 @@ PlugIn::PlugIn(const char* fileName) : m_module(LoadLibraryA(fileName), FreeLibr
             if (!entry.empty()) // a block may end in padding
                 m_commands.emplace_back(entry, module);
     }
+}
+
+std::optional<std::string> PlugIn::RunLine(std::string_view line) const
+{
+    // The longest match, since one command's text may be the start of another's.
+    const Command* found = nullptr;
+    for (const Command& command : m_commands)
+        if (After(command.text, line) && (!found || command.text.size() > found->text.size()))
+            found = &command;
+    if (!found)
+        throw std::runtime_error("unknown command \"" + std::string(line) + '"');
+
+    const Arguments arguments(*After(found->text, line), found->parameterTypes);
+    return Format(found->Call(arguments.GetNumbers()));
 }
 
 } // namespace standin

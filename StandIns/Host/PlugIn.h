@@ -3,6 +3,7 @@
 #include "StandIns/Host/Command.h"
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace standin
@@ -18,16 +19,20 @@ public:
     /// In the table's order.
     const std::vector<Command>& GetCommands() const { return m_commands; }
 
+    /// Runs a line that is a command and its arguments, without a comment. Gives what the command returns: a number
+    /// as 0x%08X, a string as it is. Throws std::runtime_error with the reason.
+    std::optional<std::string> RunLine(std::string_view line) const;
+
     template <class Function>
     Function* GetExport(const char* decoratedName) const
     {
         if (const FARPROC procedure = GetProcAddress(m_module.get(), decoratedName))
-            return reinterpret_cast<Function*>(procedure);
+            return reinterpret_cast<Function*>(reinterpret_cast<void (*)()>(procedure));
         throw std::runtime_error(std::string("the plug-in does not export ") + decoratedName);
     }
 
 private:
-    std::unique_ptr<std::remove_pointer_t<HMODULE>, BOOL (*)(HMODULE)> m_module;
+    std::unique_ptr<std::remove_pointer_t<HMODULE>, decltype(&FreeLibrary)> m_module;
     std::vector<Command> m_commands;
 };
 

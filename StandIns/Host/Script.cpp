@@ -83,54 +83,6 @@ const HostStatement HostStatements[] = {
      [](Host& host, const Arguments&, const Path&) { host.ResetDevice(); }},
 };
 
-/// A comment starts with a word that starts with "#", so a file name may hold one.
-std::string_view WithoutComment(std::string_view line)
-{
-    for (std::size_t i = 0; i < line.size(); ++i)
-        if (line[i] == '#' && (i == 0 || Blanks.find(line[i - 1]) != Blanks.npos))
-            return line.substr(0, i);
-    return line;
-}
-
-std::string_view TakeWord(std::string_view& text)
-{
-    const std::string_view word = text.substr(0, text.find_first_of(Blanks));
-    text = Trim(text.substr(word.size()));
-    return word;
-}
-
-/// What follows `words` in a line that starts with them.
-std::optional<std::string_view> After(std::string_view words, std::string_view line)
-{
-    while (!words.empty())
-        if (TakeWord(words) != TakeWord(line))
-            return std::nullopt;
-    return line;
-}
-
-/// The longest match, since one command's text may be the start of another's. Null when there is none.
-const Command* FindCommand(const PlugIn& plugIn, std::string_view line)
-{
-    const Command* found = nullptr;
-    for (const Command& command : plugIn.GetCommands())
-        if (After(command.text, line) && (!found || command.text.size() > found->text.size()))
-            found = &command;
-    return found;
-}
-
-std::optional<std::string> Format(const Command::Result& result)
-{
-    if (const auto* text = std::get_if<std::string>(&result))
-        return *text;
-    if (const auto* number = std::get_if<std::uint32_t>(&result))
-    {
-        char text[sizeof "0x12345678"];
-        std::snprintf(text, sizeof text, "0x%08X", *number);
-        return text;
-    }
-    return std::nullopt;
-}
-
 std::string DescribeTypes(const Command& command)
 {
     std::string text;
@@ -156,11 +108,7 @@ std::optional<std::string> Script::RunLine(std::string_view line)
         }
     }
 
-    const Command* command = FindCommand(m_host.GetPlugIn(), line);
-    if (!command)
-        throw std::runtime_error("unknown command \"" + std::string(line) + '"');
-    const Arguments arguments(*After(command->text, line), command->parameterTypes);
-    return Format(command->Call(arguments.GetNumbers()));
+    return m_host.GetPlugIn().RunLine(line);
 }
 
 void Script::Run(std::istream& lines, const std::string& name, const std::function<void(const std::string&)>& onResult)

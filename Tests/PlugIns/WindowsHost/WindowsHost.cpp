@@ -1,0 +1,228 @@
+#include "Tests/PlugIns/WindowsHost/WindowsHost.h"
+
+#include "StandIns/Host/Arguments.h"
+#include "Tests/PlugIns/WindowsHost/Imports.h"
+#include "Tests/PlugIns/WindowsHost/Modules.h"
+#include "Tests/PlugIns/WindowsHost/StandInEffect.h"
+
+#include <d3dx9.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+namespace test
+{
+namespace
+{
+
+// Pixels and metres, as brumelo-host has them on Linux, so that both give the same answers.
+constexpr int ScreenWidth = 640, ScreenHeight = 480;
+constexpr int DisplayWidth = 960, DisplayHeight = 720;
+constexpr float CameraHeight = 2;
+constexpr float FieldOfView = D3DX_PI / 3;
+constexpr float NearPlane = 1, FarPlane = 200000;
+
+decltype(&D3DXCreateEffectFromResourceA) createEffect = nullptr; // the real D3DX's
+
+void WINAPI WriteDebugText(LPCSTR text)
+{
+    std::fputs(text, stderr);
+}
+
+int WINAPI WriteMessageBox(HWND, LPCSTR text, LPCSTR caption, UINT)
+{
+    std::fprintf(stderr, "Message box \"%s\": %s\n", caption, text);
+    return IDOK;
+}
+
+/// Wine's D3DX compiles none of Brumelo's effects. A stand-in lets the renderers make and use every other object.
+HRESULT WINAPI CreateEffectOrStandIn(IDirect3DDevice9* device, HMODULE module, LPCSTR resource,
+                                     const D3DXMACRO* defines, ID3DXInclude* include, DWORD flags,
+                                     ID3DXEffectPool* pool, ID3DXEffect** effect, ID3DXBuffer** errors)
+{
+    const HRESULT result = createEffect(device, module, resource, defines, include, flags, pool, effect, errors);
+    if (SUCCEEDED(result))
+        return result;
+
+    std::fprintf(stderr, "D3DX cannot build effect %u (0x%08lX); a stand-in takes its place\n",
+                 static_cast<unsigned>(reinterpret_cast<UINT_PTR>(resource)), static_cast<unsigned long>(result));
+    if (errors && *errors)
+        std::exchange(*errors, nullptr)->Release();
+    *effect = static_cast<ID3DXEffect*>(MakeStandInEffect());
+    return D3D_OK;
+}
+
+LONG WINAPI ReportCrash(EXCEPTION_POINTERS* exception)
+{
+    std::fprintf(stderr, "Crashed: exception 0x%08lX at %p\n", exception->ExceptionRecord->ExceptionCode,
+                 exception->ExceptionRecord->ExceptionAddress);
+    std::fflush(stderr);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
+HWND MakeWindow()
+{
+    // Never shown: the device draws into images, and the back buffer is never presented.
+    const HWND window = CreateWindowExA(0, "STATIC", "Brumelo", WS_OVERLAPPEDWINDOW, 0, 0, ScreenWidth, ScreenHeight,
+                                        nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    if (!window)
+        throw std::runtime_error("cannot make a window");
+    return window;
+}
+
+D3DPRESENT_PARAMETERS DescribeScreen(HWND window)
+{
+    D3DPRESENT_PARAMETERS presentation = {};
+    presentation.BackBufferWidth = ScreenWidth;
+    presentation.BackBufferHeight = ScreenHeight;
+    presentation.BackBufferFormat = D3DFMT_UNKNOWN;
+    presentation.BackBufferCount = 1;
+    presentation.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    presentation.hDeviceWindow = window;
+    presentation.Windowed = TRUE;
+    return presentation;
+}
+
+standin::Owned<IDirect3DDevice9> MakeDevice(D3DPRESENT_PARAMETERS& presentation, bool preserveFpu)
+{
+    const standin::Owned<IDirect3D9> direct3D(Direct3DCreate9(D3D_SDK_VERSION));
+    if (!direct3D)
+        throw std::runtime_error("cannot start Direct3D 9");
+
+    const DWORD behaviour = D3DCREATE_HARDWARE_VERTEXPROCESSING | (preserveFpu ? D3DCREATE_FPU_PRESERVE : 0);
+    IDirect3DDevice9* device = nullptr;
+    const HRESULT result = direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, presentation.hDeviceWindow,
+                                                  behaviour, &presentation, &device);
+    if (FAILED(result))
+        throw std::runtime_error("cannot make a device: error " + std::to_string(result));
+    return standin::Owned<IDirect3DDevice9>(device);
+}
+
+} // namespace
+
+WindowsHost::WindowsHost(bool preserveFpu)
+    : m_window(MakeWindow()), m_presentation(DescribeScreen(m_window)),
+      m_device(MakeDevice(m_presentation, preserveFpu))
+{
+    SetUnhandledExceptionFilter(ReportCrash);
+    BindDepthBuffer();
+    ApplyCamera();
+    SetUpDisplay(m_device.get(), DisplayWidth, DisplayHeight);
+    UseDevice(m_device.get());
+    m_ownReferences = CountDeviceReferences();
+
+    m_plugIn.emplace();
+    const HMODULE plugIn = GetModuleHandleA("Brumelo.dll");
+    ReplaceImport(plugIn, "kernel32.dll", "OutputDebugStringA", AsImport(WriteDebugText));
+    ReplaceImport(plugIn, "user32.dll", "MessageBoxA", AsImport(WriteMessageBox));
+    createEffect = reinterpret_cast<decltype(createEffect)>(reinterpret_cast<void (*)()>(ReplaceImport(
+        plugIn, "d3dx9_35.dll", "D3DXCreateEffectFromResourceA", AsImport(CreateEffectOrStandIn))));
+
+    m_coreData.imageModule = GetModuleHandleA("TWKImageDebug.dll");
+    Notify("?Constructor@@YAXXZ");
+    m_plugIn->GetExport<void(void*)>("?ReceiveCoreDataPtr@@YAXPAX@Z")(&m_coreData);
+}
+
+WindowsHost::~WindowsHost()
+{
+    if (m_plugIn)
+        Notify("?Destructor@@YAXXZ");
+    m_plugIn.reset();
+    DropImages(false);
+    m_device.reset();
+    DestroyWindow(m_window);
+}
+
+std::optional<std::string> WindowsHost::RunLine(std::string_view line)
+{
+    line = standin::Trim(standin::WithoutComment(line));
+    if (line.empty())
+        return std::nullopt;
+
+    const struct
+    {
+        const char* text;
+        void (WindowsHost::*run)();
+    } statements[] = {{"host lose", &WindowsHost::LoseDevice}, {"host reset", &WindowsHost::ResetDevice}};
+    for (const auto& statement : statements)
+    {
+        if (const auto rest = standin::After(statement.text, line))
+        {
+            standin::Arguments(*rest, "");
+            (this->*statement.run)();
+            return std::nullopt;
+        }
+    }
+    return m_plugIn->RunLine(line);
+}
+
+void WindowsHost::Finish()
+{
+    Notify("?PreDestructor@@YAXXZ");
+    Notify("?Destructor@@YAXXZ");
+    m_plugIn.reset();
+    DropImages(false);
+
+    const ULONG references = CountDeviceReferences();
+    if (references != m_ownReferences)
+        throw std::runtime_error("the device is held " + std::to_string(references) + " times, not " +
+                                 std::to_string(m_ownReferences) + " as before the plug-in came");
+    std::fprintf(stderr, "The device is held %lu times, as before the plug-in came\n", references);
+}
+
+void WindowsHost::LoseDevice()
+{
+    Notify("?D3DDeviceLost@@YAXXZ");
+}
+
+void WindowsHost::ResetDevice()
+{
+    DropImages(true);
+    m_device->SetDepthStencilSurface(nullptr);
+    const HRESULT result = m_device->Reset(&m_presentation);
+    if (FAILED(result))
+        throw std::runtime_error("the device cannot be reset (error " + std::to_string(result) +
+                                 "): the plug-in still holds objects in the default pool");
+
+    BindDepthBuffer();
+    ApplyCamera();
+    Notify("?D3DDeviceNotReset@@YAXXZ");
+}
+
+void WindowsHost::Notify(const char* entryPoint) const
+{
+    m_plugIn->GetExport<void()>(entryPoint)();
+}
+
+void WindowsHost::BindDepthBuffer()
+{
+    // Plug-ins draw their own display-sized buffers with it, so it is never smaller than the display.
+    IDirect3DSurface9* surface = nullptr;
+    if (FAILED(m_device->CreateDepthStencilSurface(std::max(DisplayWidth, ScreenWidth),
+                                                   std::max(DisplayHeight, ScreenHeight), D3DFMT_D24S8,
+                                                   D3DMULTISAMPLE_NONE, 0, FALSE, &surface, nullptr)))
+        throw std::runtime_error("cannot make a depth buffer");
+    m_device->SetDepthStencilSurface(surface);
+    surface->Release();
+}
+
+void WindowsHost::ApplyCamera()
+{
+    D3DXMATRIX view, projection;
+    D3DXMatrixTranslation(&view, 0, -CameraHeight, 0);
+    D3DXMatrixPerspectiveFovLH(&projection, FieldOfView, static_cast<float>(DisplayWidth) / DisplayHeight, NearPlane,
+                               FarPlane);
+    m_device->SetTransform(D3DTS_VIEW, &view);
+    m_device->SetTransform(D3DTS_PROJECTION, &projection);
+}
+
+ULONG WindowsHost::CountDeviceReferences() const
+{
+    m_device->AddRef();
+    return m_device->Release();
+}
+
+} // namespace test

@@ -1,0 +1,68 @@
+// brumelo-host.exe: runs a script on Brumelo.dll on Windows, as brumelo-host does on Linux with the stand-ins. It
+// knows the plug-in's commands and "host lose" and "host reset". What the plug-in writes to the debugger goes to
+// standard error.
+
+#include "Tests/PlugIns/WindowsHost/WindowsHost.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+
+namespace
+{
+
+constexpr int UsageError = 2;
+constexpr const char* Usage = "Usage: brumelo-host.exe [--fpu-preserve] SCRIPT\n"
+                              "Runs SCRIPT a line at a time on a device of its own, and prints what each command "
+                              "returns.\n"
+                              "--fpu-preserve keeps Direct3D from lowering the x87 precision.\n";
+
+void RunScript(const char* name, bool preserveFpu)
+{
+    std::ifstream lines(name);
+    if (!lines)
+        throw std::runtime_error(std::string("cannot read ") + name);
+
+    test::WindowsHost host(preserveFpu);
+    int number = 1;
+    try
+    {
+        for (std::string line; std::getline(lines, line); ++number)
+        {
+            if (const auto result = host.RunLine(line))
+            {
+                std::puts(result->c_str());
+                std::fflush(stdout);
+            }
+        }
+    }
+    catch (const std::exception& error)
+    {
+        throw std::runtime_error(std::string(name) + ':' + std::to_string(number) + ": " + error.what());
+    }
+    host.Finish();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const bool preserveFpu = argc == 3 && std::strcmp(argv[1], "--fpu-preserve") == 0;
+    if (argc != 2 + preserveFpu)
+    {
+        std::fputs(Usage, stderr);
+        return UsageError;
+    }
+
+    try
+    {
+        RunScript(argv[argc - 1], preserveFpu);
+        return EXIT_SUCCESS;
+    }
+    catch (const std::exception& error)
+    {
+        std::fprintf(stderr, "%s\n", error.what());
+        return EXIT_FAILURE;
+    }
+}
