@@ -20,6 +20,9 @@ for preset in linux sanitize; do
     ctest --preset "$preset" --parallel "$(nproc)"
 done
 
+echo "== Running Brumelo.dll under Wine"
+Tests/PlugIns/run-dll.py Tests/PlugIns/life-cycle.vx
+
 echo "== Drawing the examples"
 ./run.sh
 

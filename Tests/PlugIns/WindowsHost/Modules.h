@@ -5,12 +5,10 @@
 // What the host itself asks of its two modules. The plug-in finds the rest by decorated name.
 extern "C"
 {
+    /// TWKSetupDebug.dll. The device stays the host's.
+    void SetUpDisplay(IDirect3DDevice9* device, int width, int height);
 
-/// TWKSetupDebug.dll. The device stays the host's.
-void SetUpDisplay(IDirect3DDevice9* device, int width, int height);
-
-/// TWKImageDebug.dll. Every image goes before the device does, and render targets before it is reset.
-void UseDevice(IDirect3DDevice9* device);
-void DropImages(bool renderTargetsOnly);
-
+    /// TWKImageDebug.dll. Every image goes before the device does, and render targets before it is reset.
+    void UseDevice(IDirect3DDevice9* device);
+    void DropImages(bool renderTargetsOnly);
 } // extern "C"

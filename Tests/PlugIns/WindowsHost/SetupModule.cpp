@@ -12,27 +12,25 @@ int displayWidth = 0, displayHeight = 0;
 
 extern "C"
 {
+    void SetUpDisplay(IDirect3DDevice9* hostDevice, int width, int height)
+    {
+        device = hostDevice;
+        displayWidth = width;
+        displayHeight = height;
+    }
 
-void SetUpDisplay(IDirect3DDevice9* hostDevice, int width, int height)
-{
-    device = hostDevice;
-    displayWidth = width;
-    displayHeight = height;
-}
+    IDirect3DDevice9* GetDirect3DDevice()
+    {
+        return device;
+    }
 
-IDirect3DDevice9* GetDirect3DDevice()
-{
-    return device;
-}
+    int GetDisplayWidth()
+    {
+        return displayWidth;
+    }
 
-int GetDisplayWidth()
-{
-    return displayWidth;
-}
-
-int GetDisplayHeight()
-{
-    return displayHeight;
-}
-
+    int GetDisplayHeight()
+    {
+        return displayHeight;
+    }
 } // extern "C"

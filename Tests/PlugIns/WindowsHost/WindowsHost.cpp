@@ -27,6 +27,13 @@ constexpr float NearPlane = 1, FarPlane = 200000;
 
 decltype(&D3DXCreateEffectFromResourceA) createEffect = nullptr; // the real D3DX's
 
+std::string Describe(HRESULT result)
+{
+    char text[sizeof "error 0x12345678"];
+    std::snprintf(text, sizeof text, "error 0x%08lX", static_cast<unsigned long>(result));
+    return text;
+}
+
 void WINAPI WriteDebugText(LPCSTR text)
 {
     std::fputs(text, stderr);
@@ -47,8 +54,8 @@ HRESULT WINAPI CreateEffectOrStandIn(IDirect3DDevice9* device, HMODULE module, L
     if (SUCCEEDED(result))
         return result;
 
-    std::fprintf(stderr, "D3DX cannot build effect %u (0x%08lX); a stand-in takes its place\n",
-                 static_cast<unsigned>(reinterpret_cast<UINT_PTR>(resource)), static_cast<unsigned long>(result));
+    std::fprintf(stderr, "D3DX cannot build effect %u (%s); a stand-in takes its place\n",
+                 static_cast<unsigned>(reinterpret_cast<UINT_PTR>(resource)), Describe(result).c_str());
     if (errors && *errors)
         std::exchange(*errors, nullptr)->Release();
     *effect = static_cast<ID3DXEffect*>(MakeStandInEffect());
@@ -97,7 +104,7 @@ standin::Owned<IDirect3DDevice9> MakeDevice(D3DPRESENT_PARAMETERS& presentation,
     const HRESULT result = direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, presentation.hDeviceWindow,
                                                   behaviour, &presentation, &device);
     if (FAILED(result))
-        throw std::runtime_error("cannot make a device: error " + std::to_string(result));
+        throw std::runtime_error("cannot make a device: " + Describe(result));
     return standin::Owned<IDirect3DDevice9>(device);
 }
 
@@ -118,8 +125,8 @@ WindowsHost::WindowsHost(bool preserveFpu)
     const HMODULE plugIn = GetModuleHandleA("Brumelo.dll");
     ReplaceImport(plugIn, "kernel32.dll", "OutputDebugStringA", AsImport(WriteDebugText));
     ReplaceImport(plugIn, "user32.dll", "MessageBoxA", AsImport(WriteMessageBox));
-    createEffect = reinterpret_cast<decltype(createEffect)>(reinterpret_cast<void (*)()>(ReplaceImport(
-        plugIn, "d3dx9_35.dll", "D3DXCreateEffectFromResourceA", AsImport(CreateEffectOrStandIn))));
+    createEffect = reinterpret_cast<decltype(createEffect)>(reinterpret_cast<void (*)()>(
+        ReplaceImport(plugIn, "d3dx9_35.dll", "D3DXCreateEffectFromResourceA", AsImport(CreateEffectOrStandIn))));
 
     m_coreData.imageModule = GetModuleHandleA("TWKImageDebug.dll");
     Notify("?Constructor@@YAXXZ");
@@ -184,7 +191,7 @@ void WindowsHost::ResetDevice()
     m_device->SetDepthStencilSurface(nullptr);
     const HRESULT result = m_device->Reset(&m_presentation);
     if (FAILED(result))
-        throw std::runtime_error("the device cannot be reset (error " + std::to_string(result) +
+        throw std::runtime_error("the device cannot be reset (" + Describe(result) +
                                  "): the plug-in still holds objects in the default pool");
 
     BindDepthBuffer();

@@ -1,0 +1,159 @@
+#!/usr/bin/python3
+"""run-dll.py SCRIPT: runs a script on Brumelo.dll under 32-bit Wine, on a real Direct3D 9 device, and on the Linux
+build, and checks that both give the same answers.
+
+Under Wine, build/windows/tests/brumelo-host.exe runs it twice: with D3DCREATE_FPU_PRESERVE every answer must equal the
+Linux build's bit for bit; without it, Direct3D lowers the x87 precision, and directions may differ by 1e-5. The host
+itself fails when the device cannot be reset after a loss, and when the plug-in leaves a reference to the device.
+"""
+import os
+import select
+import shutil
+import struct
+import subprocess
+import sys
+import time
+from contextlib import contextmanager
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parents[2]
+WINDOWS_BIN = ROOT / "build/windows/bin"
+WINDOWS_HOST = ROOT / "build/windows/tests/brumelo-host.exe"
+LINUX_HOST = ROOT / "build/linux/bin/brumelo-host"
+WINE_FOLDER = ROOT / "build/wine"
+PREFIX = WINE_FOLDER / "prefix"
+
+START_TIMEOUT = 60  # seconds; a cold start makes the prefix
+RUN_TIMEOUT = 120
+DIRECTION_TOLERANCE = 1e-5
+
+
+def find_wine(program):
+    """Debian's 32-bit Wine keeps its programs off the PATH."""
+    for found in (f"/usr/lib/wine/{program}", shutil.which(program)):
+        if found and os.access(found, os.X_OK):
+            return found
+    sys.exit(f"run-dll.py: {program} is missing; Tools/install-packages.sh installs it")
+
+
+@contextmanager
+def virtual_display():
+    """An X server of its own, with the GLX that Wine's Direct3D draws with. Gives its DISPLAY."""
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "+extension",
+                               "GLX", "-nolisten", "tcp"], pass_fds=[write_end], stdin=subprocess.DEVNULL,
+                              stdout=subprocess.DEVNULL, stderr=open(WINE_FOLDER / "xvfb.log", "w"))
+    os.close(write_end)
+    try:
+        # The number comes once the server takes connections: before that, Direct3D would find no GL.
+        ready, _, _ = select.select([read_end], [], [], START_TIMEOUT)
+        number = os.read(read_end, 16).decode().strip() if ready else ""
+        if not number:
+            sys.exit("run-dll.py: Xvfb did not start; see build/wine/xvfb.log")
+        yield f":{number}"
+    finally:
+        os.close(read_end)
+        server.terminate()
+        server.wait()
+
+
+def run(what, command, log, **options):
+    """Standard output, after the command ended within its time-out and succeeded. Standard error goes to the log."""
+    with open(WINE_FOLDER / log, "w") as errors:
+        try:
+            done = subprocess.run(command, stdout=subprocess.PIPE, stderr=errors, stdin=subprocess.DEVNULL,
+                                  text=True, timeout=RUN_TIMEOUT, **options)
+        except subprocess.TimeoutExpired:
+            raise RuntimeError(f"{what} did not end within {RUN_TIMEOUT} s; see build/wine/{log}")
+    if done.returncode != 0:
+        tail = "".join((WINE_FOLDER / log).read_text(errors="replace").splitlines(True)[-10:])
+        raise RuntimeError(f"{what} failed with exit code {done.returncode:#x}; the end of build/wine/{log}:\n{tail}")
+    return done.stdout.splitlines()
+
+
+def start_wine(wine, environment):
+    """Makes the prefix or wakes it. A cold start may miss its time-out, so it has a second go."""
+    cold = not PREFIX.exists()
+    for attempt in range(2 if cold else 1):
+        try:
+            begun = time.monotonic()
+            subprocess.run([wine, "wineboot", "--init"], env=environment, stdin=subprocess.DEVNULL,
+                           stdout=subprocess.DEVNULL, stderr=open(WINE_FOLDER / "wineboot.log", "w"),
+                           timeout=START_TIMEOUT, check=True)
+            return cold, time.monotonic() - begun
+        except (subprocess.TimeoutExpired, subprocess.CalledProcessError) as error:
+            print(f"run-dll.py: Wine did not start ({error}); trying again", file=sys.stderr)
+    sys.exit("run-dll.py: Wine does not start; see build/wine/wineboot.log")
+
+
+def queries(script):
+    """The commands that print an answer, in order."""
+    lines = (line.split(" #")[0].strip() for line in script.read_text().splitlines())
+    return [line for line in lines if line.replace(" ", "").startswith(("VXGET", "VXGETDEBUGTEXT"))]
+
+
+def as_float(word):
+    return struct.unpack("<f", struct.pack("<I", int(word, 16)))[0]
+
+
+def near(query, linux, wine):
+    """Whether two answers agree as closely as a lowered x87 precision allows."""
+    if "DIRECTION" in query:
+        return abs(as_float(linux) - as_float(wine)) <= DIRECTION_TOLERANCE
+    return linux == wine  # colours are whole steps of 1/255, and the text says how far a keyframe has come
+
+
+def compare(asked, linux, wine, exact):
+    """The failures, and how many answers were not equal."""
+    if len(wine) != len(asked) or len(linux) != len(asked):
+        return [f"{len(asked)} answers are due, Linux gave {len(linux)} and Wine {len(wine)}"], 0
+    unequal = [(query, mine, theirs) for query, mine, theirs in zip(asked, linux, wine) if mine != theirs]
+    return [f"{query}: {mine} on Linux, {theirs} under Wine" for query, mine, theirs in unequal
+            if exact or not near(query, mine, theirs)], len(unequal)
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    script = Path(sys.argv[1]).resolve()
+    wine, wineserver = find_wine("wine"), find_wine("wineserver")
+    WINE_FOLDER.mkdir(parents=True, exist_ok=True)
+    try:
+        version = subprocess.run([wine, "--version"], capture_output=True, text=True, timeout=30)
+    except OSError as error:
+        sys.exit(f"run-dll.py: this machine cannot run 32-bit programs, so Brumelo.dll cannot run here ({error})")
+    if version.returncode != 0:
+        sys.exit(f"run-dll.py: {wine} does not run: {version.stderr.strip()}")
+
+    asked = queries(script)
+    linux = run("brumelo-host on Linux", [str(LINUX_HOST), str(script)], "linux.log")
+
+    environment = dict(os.environ, WINEPREFIX=str(PREFIX), WINEARCH="win32", WINEDLLOVERRIDES="mscoree,mshtml=",
+                       WINEDEBUG="fixme-all")
+    failures, times, unequal = [], [], 0
+    with virtual_display() as display:
+        environment["DISPLAY"] = display
+        try:
+            cold, start = start_wine(wine, environment)
+            host = [wine, str(WINDOWS_HOST)]
+            windows_script = "Z:" + str(script).replace("/", "\\")
+            for options, exact, log in (["--fpu-preserve"], True, "fpu-preserve.log"), ([], False, "fpu-lowered.log"):
+                what = "brumelo-host.exe " + " ".join(options + ["under Wine"])
+                begun = time.monotonic()
+                wine_answers = run(what, host + options + [windows_script], log, env=environment, cwd=WINDOWS_BIN)
+                times.append(time.monotonic() - begun)
+                mismatches, unequal = compare(asked, linux, wine_answers, exact)
+                failures += [f"{what}: {failure}" for failure in mismatches]
+        except RuntimeError as error:
+            failures.append(str(error))
+        finally:
+            subprocess.run([wineserver, "-k"], env=environment, timeout=30)
+
+    if failures:
+        sys.exit("\n".join(f"run-dll.py: {failure}" for failure in failures))
+    print(f"Brumelo.dll under Wine gave the Linux build's {len(asked)} answers, {unequal} of them within "
+          f"{DIRECTION_TOLERANCE} once the x87 precision was lowered; the device was reset, and let go "
+          f"({'cold' if cold else 'warm'} start {start:.1f} s, runs {times[0]:.1f} s and {times[1]:.1f} s)")
+
+
+main()
