@@ -28,8 +28,8 @@ RUN_TIMEOUT = 120
 DIRECTION_TOLERANCE = 1e-5
 
 
-def find_wine(program):
-    """Debian's 32-bit Wine keeps its programs off the PATH."""
+def find(program):
+    """Debian's 32-bit Wine keeps its programs off the PATH. Its loader itself is a 32-bit program."""
     for found in (f"/usr/lib/wine/{program}", shutil.which(program)):
         if found and os.access(found, os.X_OK):
             return found
@@ -40,9 +40,10 @@ def find_wine(program):
 def virtual_display():
     """An X server of its own, with the GLX that Wine's Direct3D draws with. Gives its DISPLAY."""
     read_end, write_end = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "+extension",
-                               "GLX", "-nolisten", "tcp"], pass_fds=[write_end], stdin=subprocess.DEVNULL,
-                              stdout=subprocess.DEVNULL, stderr=open(WINE_FOLDER / "xvfb.log", "w"))
+    with open(WINE_FOLDER / "xvfb.log", "w") as log:
+        server = subprocess.Popen([find("Xvfb"), "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
+                                   "+extension", "GLX", "-nolisten", "tcp"], pass_fds=[write_end],
+                                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=log)
     os.close(write_end)
     try:
         # The number comes once the server takes connections: before that, Direct3D would find no GL.
@@ -74,12 +75,12 @@ def run(what, command, log, **options):
 def start_wine(wine, environment):
     """Makes the prefix or wakes it. A cold start may miss its time-out, so it has a second go."""
     cold = not PREFIX.exists()
-    for attempt in range(2 if cold else 1):
+    for _ in range(2 if cold else 1):
+        begun = time.monotonic()
         try:
-            begun = time.monotonic()
-            subprocess.run([wine, "wineboot", "--init"], env=environment, stdin=subprocess.DEVNULL,
-                           stdout=subprocess.DEVNULL, stderr=open(WINE_FOLDER / "wineboot.log", "w"),
-                           timeout=START_TIMEOUT, check=True)
+            with open(WINE_FOLDER / "wineboot.log", "w") as log:
+                subprocess.run([wine, "wineboot", "--init"], env=environment, stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=log, timeout=START_TIMEOUT, check=True)
             return cold, time.monotonic() - begun
         except (subprocess.TimeoutExpired, subprocess.CalledProcessError) as error:
             print(f"run-dll.py: Wine did not start ({error}); trying again", file=sys.stderr)
@@ -89,7 +90,7 @@ def start_wine(wine, environment):
 def queries(script):
     """The commands that print an answer, in order."""
     lines = (line.split(" #")[0].strip() for line in script.read_text().splitlines())
-    return [line for line in lines if line.replace(" ", "").startswith(("VXGET", "VXGETDEBUGTEXT"))]
+    return [line for line in lines if line.replace(" ", "").startswith("VXGET")]
 
 
 def as_float(word):
@@ -116,7 +117,7 @@ def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     script = Path(sys.argv[1]).resolve()
-    wine, wineserver = find_wine("wine"), find_wine("wineserver")
+    wine, wineserver = find("wine"), find("wineserver")
     WINE_FOLDER.mkdir(parents=True, exist_ok=True)
     try:
         version = subprocess.run([wine, "--version"], capture_output=True, text=True, timeout=30)
@@ -126,32 +127,33 @@ def main():
         sys.exit(f"run-dll.py: {wine} does not run: {version.stderr.strip()}")
 
     asked = queries(script)
-    linux = run("brumelo-host on Linux", [str(LINUX_HOST), str(script)], "linux.log")
-
     environment = dict(os.environ, WINEPREFIX=str(PREFIX), WINEARCH="win32", WINEDLLOVERRIDES="mscoree,mshtml=",
                        WINEDEBUG="fixme-all")
     failures, times, unequal = [], [], 0
-    with virtual_display() as display:
-        environment["DISPLAY"] = display
-        try:
-            cold, start = start_wine(wine, environment)
-            host = [wine, str(WINDOWS_HOST)]
-            windows_script = "Z:" + str(script).replace("/", "\\")
-            for options, exact, log in (["--fpu-preserve"], True, "fpu-preserve.log"), ([], False, "fpu-lowered.log"):
-                what = "brumelo-host.exe " + " ".join(options + ["under Wine"])
-                begun = time.monotonic()
-                wine_answers = run(what, host + options + [windows_script], log, env=environment, cwd=WINDOWS_BIN)
-                times.append(time.monotonic() - begun)
-                mismatches, unequal = compare(asked, linux, wine_answers, exact)
-                failures += [f"{what}: {failure}" for failure in mismatches]
-        except RuntimeError as error:
-            failures.append(str(error))
-        finally:
-            subprocess.run([wineserver, "-k"], env=environment, timeout=30)
+    try:
+        linux = run("brumelo-host on Linux", [str(LINUX_HOST), str(script)], "linux.log")
+        with virtual_display() as display:
+            environment["DISPLAY"] = display
+            try:
+                cold, start = start_wine(wine, environment)
+                host = [wine, str(WINDOWS_HOST)]
+                windows_script = "Z:" + str(script).replace("/", "\\")
+                runs = (["--fpu-preserve"], True, "fpu-preserve.log"), ([], False, "fpu-lowered.log")
+                for options, exact, log in runs:
+                    what = "brumelo-host.exe " + " ".join(options + ["under Wine"])
+                    begun = time.monotonic()
+                    wine_answers = run(what, host + options + [windows_script], log, env=environment, cwd=WINDOWS_BIN)
+                    times.append(time.monotonic() - begun)
+                    mismatches, unequal = compare(asked, linux, wine_answers, exact)
+                    failures += [f"{what}: {failure}" for failure in mismatches]
+            finally:
+                subprocess.run([wineserver, "-k"], env=environment, timeout=30)
+    except RuntimeError as error:
+        failures.append(str(error))
 
     if failures:
         sys.exit("\n".join(f"run-dll.py: {failure}" for failure in failures))
-    print(f"Brumelo.dll under Wine gave the Linux build's {len(asked)} answers, {unequal} of them within "
+    print(f"Brumelo.dll under Wine gave the Linux build's {len(asked)} answers, {unequal} of them only within "
           f"{DIRECTION_TOLERANCE} once the x87 precision was lowered; the device was reset, and let go "
           f"({'cold' if cold else 'warm'} start {start:.1f} s, runs {times[0]:.1f} s and {times[1]:.1f} s)")
 
