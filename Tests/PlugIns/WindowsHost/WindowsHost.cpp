@@ -62,14 +62,6 @@ HRESULT WINAPI CreateEffectOrStandIn(IDirect3DDevice9* device, HMODULE module, L
     return D3D_OK;
 }
 
-LONG WINAPI ReportCrash(EXCEPTION_POINTERS* exception)
-{
-    std::fprintf(stderr, "Crashed: exception 0x%08lX at %p\n", exception->ExceptionRecord->ExceptionCode,
-                 exception->ExceptionRecord->ExceptionAddress);
-    std::fflush(stderr);
-    return EXCEPTION_EXECUTE_HANDLER;
-}
-
 HWND MakeWindow()
 {
     // Never shown: the device draws into images, and the back buffer is never presented.
@@ -114,7 +106,6 @@ WindowsHost::WindowsHost(bool preserveFpu)
     : m_window(MakeWindow()), m_presentation(DescribeScreen(m_window)),
       m_device(MakeDevice(m_presentation, preserveFpu))
 {
-    SetUnhandledExceptionFilter(ReportCrash);
     BindDepthBuffer();
     ApplyCamera();
     SetUpDisplay(m_device.get(), DisplayWidth, DisplayHeight);
@@ -188,7 +179,6 @@ void WindowsHost::LoseDevice()
 void WindowsHost::ResetDevice()
 {
     DropImages(true);
-    m_device->SetDepthStencilSurface(nullptr);
     const HRESULT result = m_device->Reset(&m_presentation);
     if (FAILED(result))
         throw std::runtime_error("the device cannot be reset (" + Describe(result) +

@@ -18,6 +18,15 @@ constexpr const char* Usage = "Usage: brumelo-host.exe [--fpu-preserve] SCRIPT\n
                               "returns.\n"
                               "--fpu-preserve keeps Direct3D from lowering the x87 precision.\n";
 
+/// Says where the process crashed, and ends it with the exception code as its exit status.
+LONG WINAPI ReportCrash(EXCEPTION_POINTERS* exception)
+{
+    std::fprintf(stderr, "Crashed: exception 0x%08lX at %p\n", exception->ExceptionRecord->ExceptionCode,
+                 exception->ExceptionRecord->ExceptionAddress);
+    std::fflush(stderr);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
 void RunScript(const char* name, bool preserveFpu)
 {
     std::ifstream lines(name);
@@ -48,6 +57,7 @@ void RunScript(const char* name, bool preserveFpu)
 
 int main(int argc, char** argv)
 {
+    SetUnhandledExceptionFilter(ReportCrash);
     const bool preserveFpu = argc == 3 && std::strcmp(argv[1], "--fpu-preserve") == 0;
     if (argc != 2 + preserveFpu)
     {
