@@ -7,7 +7,8 @@ namespace orvel::sky
 
 /// Counts the midnights that a sky's clock passes, from its daytime read once an update. A sky with a date brings its
 /// daytime back from 1 to 0 when a day ends, so between two updates a fall of more than half a day, but of less than a
-/// day and a half, is a step forward into the next day. Any other fall is a step back in time.
+/// day and a half, is a step forward into the next day. Any other fall is a step back in time. A clock that is set back
+/// by hand by more than half a day thus reads as one that ran on through midnight.
 class DayCounter
 {
 public:

@@ -383,6 +383,8 @@ TEST(CloudKeyframer, MovesTheCloudsWithTheWindEvenWithoutARenderer)
     } cases[] = {
         {"forward", 0.01f, 0.02f, 864},
         {"through midnight", 0.99f, 0.01f, 1728},
+        {"from the end of the day", 1, 0.01f, 864},
+        {"from the start of the day", 0, 0.01f, 864},
         {"back", 0.3f, 0.2f, -8640},
         {"back by more than a day", 0.9f, -0.7f, -138240},
     };
