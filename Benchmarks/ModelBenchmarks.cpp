@@ -55,7 +55,7 @@ void FadeKeyframe(benchmark::State& timing)
 {
     OrvelSkyRenderer renderer(false);
 
-    // Short steps keep the run in daylight, and away from the rebuild at midnight.
+    // Short steps keep the run in daylight.
     constexpr float StepSeconds = 10, SecondsPerDay = 86400;
     renderer.SetStepsPerDay(SecondsPerDay / StepSeconds);
     renderer.Update(StepSeconds / 2);

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <string>
+#include <vector>
 
 // The Time column of these is the plug-in's own. The CPU column includes the device and D3DX.
 
@@ -42,6 +45,7 @@ public:
     }
 
     void Update(double hours) { m_update(static_cast<float>(hours)); }
+    void Run(const std::string& line) { m_script.RunLine(line); }
 
 private:
     standin::Host m_host;
@@ -71,31 +75,62 @@ BENCHMARK(TimeJump)->Unit(benchmark::kMillisecond)->UseManualTime();
 // A game minute a second, at 60 frames a second.
 constexpr int FramesPerHour = 60 * 60;
 constexpr int FramesPerStep = FramesPerHour / StepsPerHour;
+constexpr double HoursPerDay = 24;
 
-/// Each iteration is a frame, so Time is the mean.
-void SteadyFrame(benchmark::State& timing)
+struct Frame
 {
-    constexpr double start = 15.01;
+    double milliseconds;
+    double hour;
+};
+
+/// The longest frame of those within half an hour of an hour of the day.
+double WorstAround(const std::vector<Frame>& frames, double hour)
+{
+    double worst = 0;
+    for (const Frame& frame : frames)
+        if (std::abs(std::remainder(frame.hour - hour, HoursPerDay)) < 0.5)
+            worst = std::max(worst, frame.milliseconds);
+    return worst;
+}
+
+/// A whole game day, with wind and cirrus, and with the hours wrapping from 24 to 0 as a script's do. Each iteration
+/// is a frame, so Time is the mean.
+void GameDay(benchmark::State& timing)
+{
+    constexpr double start = 6.01;
     Game game(start);
+    game.Run("VX SET WIND 10, 45");
     int frame = 0;
-    const auto drawFrame = [&] { game.Update(start + static_cast<double>(++frame) / FramesPerHour); };
+    double hour = start;
+    const auto drawFrame = [&]
+    {
+        hour = std::fmod(start + static_cast<double>(++frame) / FramesPerHour, HoursPerDay);
+        game.Update(hour);
+    };
 
     // The first steps of the cirrus and the clouds still find the keyframes of the start.
     while (frame < 2 * FramesPerStep)
         drawFrame();
 
-    std::vector<double> milliseconds;
+    // Growing the list in the middle of the day would slow the frames after it.
+    std::vector<Frame> frames;
+    frames.reserve(timing.max_iterations);
     for (auto _ : timing)
     {
         const double seconds = TimeWithoutDevice(drawFrame);
         timing.SetIterationTime(seconds);
-        milliseconds.push_back(seconds * 1000);
+        frames.push_back({seconds * 1000, hour});
     }
 
-    std::sort(milliseconds.begin(), milliseconds.end());
-    timing.counters["median_ms"] = milliseconds[milliseconds.size() / 2];
-    timing.counters["worst_ms"] = milliseconds.back();
+    timing.counters["midnight_worst_ms"] = WorstAround(frames, 0);
+    timing.counters["noon_worst_ms"] = WorstAround(frames, 12);
+    std::sort(frames.begin(), frames.end(),
+              [](const Frame& a, const Frame& b) { return a.milliseconds < b.milliseconds; });
+    timing.counters["median_ms"] = frames[frames.size() / 2].milliseconds;
+    timing.counters["p99.9_ms"] = frames[frames.size() * 999 / 1000].milliseconds;
+    timing.counters["worst_ms"] = frames.back().milliseconds;
+    timing.counters["worst_hour"] = frames.back().hour;
 }
-BENCHMARK(SteadyFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2 * FramesPerStep);
+BENCHMARK(GameDay)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(24 * FramesPerHour);
 
 } // namespace

@@ -87,7 +87,7 @@ void CloudKeyframer::SetSkyInterface(sky::BaseSkyInterface* sky)
 
 void CloudKeyframer::Init()
 {
-    m_lastUpdateTime = 0;
+    m_lastUpdateTime.reset();
     m_textureComplete = false;
     if (!IsConnected())
         return;
@@ -105,15 +105,26 @@ void CloudKeyframer::Update(float daytime)
     if (IsConnected() && GetTextureSize() != m_callbackSize)
         Init();
 
+    if (m_days.Follow(daytime))
+        MoveIntoNextDay();
     MoveWithWind(daytime);
     if (HasSteps(daytime))
         Advance(daytime);
     m_lastUpdateTime = daytime;
 }
 
+// Whatever the mode, the steps count from the day that has just begun.
+void CloudKeyframer::MoveIntoNextDay()
+{
+    m_startTime -= 1;
+    m_keyframeIndex -= static_cast<int>(m_keyframes.size());
+    if (m_lastUpdateTime)
+        *m_lastUpdateTime -= 1;
+}
+
 void CloudKeyframer::MoveWithWind(float daytime)
 {
-    const float seconds = m_lastUpdateTime == 0 ? 0 : (daytime - m_lastUpdateTime) * math::SecondsPerDay;
+    const float seconds = m_lastUpdateTime ? (daytime - *m_lastUpdateTime) * math::SecondsPerDay : 0;
     const float heading = WindHeadingDegrees * math::Pi / 180;
     const math::Vector3 velocity(WindSpeed * std::sin(heading), WindSpeed * std::cos(heading), 0);
 

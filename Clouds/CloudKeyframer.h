@@ -6,9 +6,11 @@
 #include "Graph/Meta/Group.h"
 #include "Math/Vector3.h"
 #include "Sky/BaseSkyInterface.h"
+#include "Sky/DayCounter.h"
 
 #include <array>
 #include <iosfwd>
+#include <optional>
 #include <vector>
 
 namespace orvel::clouds
@@ -19,7 +21,10 @@ namespace orvel::clouds
 /// Time passes in steps: from one keyframe to the next with UserKeyframes, otherwise of InterpStepTime, while the
 /// cloud's humidity follows Cloudiness. Textures 0 and 1 hold the cloud at the two ends of the present step. The state
 /// after those is lit in the first 45 % of the step and packed into texture 2 from 50 % to 95 %, so that no frame does
-/// much. A jump of more than one step, such as the clock's at midnight, rebuilds all three textures at once.
+/// much. A jump of more than one step rebuilds all three textures at once.
+///
+/// A fall of the daytime by more than half a day, as at midnight, is a step into the next day (sky::DayCounter): the
+/// steps and the wind go on as on any other step.
 class ORVEL_API CloudKeyframer : public CloudKeyframerInterface, public graph::meta::Group
 {
 public:
@@ -165,6 +170,7 @@ private:
 
     bool IsConnected() const { return m_callback && m_cloud && m_sky; }
     bool HasSteps(float daytime) const;
+    void MoveIntoNextDay();
     void MoveWithWind(float daytime);
     void Advance(float daytime);
     void ChangeStep(float daytime);
@@ -190,12 +196,14 @@ private:
     std::vector<Keyframe> m_keyframes;
     Keyframe m_spareKeyframe; ///< what an empty list hands out for writing
 
-    // Where texture 0 stands: at a keyframe with UserKeyframes, otherwise at a time.
+    // Where texture 0 stands: at a keyframe with UserKeyframes, otherwise at a time. Both count from the sky's present
+    // day.
     int m_keyframeIndex = 0;
     float m_startTime = 0;
 
     float m_interpolation = 0;
-    float m_lastUpdateTime = 0; ///< 0 until the first update after a rebuild
+    std::optional<float> m_lastUpdateTime; ///< none until the first update after a rebuild
+    sky::DayCounter m_days;
     math::Vector3 m_directionToLight{0, 0, 1};
     Blended m_overcast;
     Blended m_precipitation;

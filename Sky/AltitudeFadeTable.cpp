@@ -122,9 +122,9 @@ void AltitudeFadeTable::InitFadeTextures()
     FillCallbackTextures();
 }
 
-float AltitudeFadeTable::GetSearchInterp(int keyframe, float daytime) const
+float AltitudeFadeTable::GetSearchInterp(int keyframe, double time) const
 {
-    return (daytime - GetKeyframeTime(keyframe)) * StepsPerDay;
+    return static_cast<float>(time - GetKeyframeTime(keyframe)) * StepsPerDay;
 }
 
 } // namespace orvel::sky

@@ -63,7 +63,7 @@ protected:
 
     int GetNumLayers() const override { return static_cast<int>(m_layers.size()); }
     Layer GetLayer(int index) override { return {m_layers[index], m_layers[index].altitudeKm}; }
-    float GetSearchInterp(int keyframe, float daytime) const override;
+    float GetSearchInterp(int keyframe, double time) const override;
 
     /// The lower of the two layers around an altitude, and where it stands between them.
     int GetAltIndex(float km) const;

@@ -81,7 +81,9 @@ void InterpolatedFadeTable::Update()
         return;
 
     const float daytime = ReduceFarDaytime(m_sky->GetDaytime());
-    m_interpolation = GetInterp(daytime);
+    m_days.Follow(daytime);
+    const double time = SinceFirstDay(daytime);
+    m_interpolation = GetInterpFrom(m_keyframe, time);
     m_sky->SetHaze(m_nextHaze);
 
     const unsigned checksum = TextureGenerator::Get1DSkyChecksum(m_sky, 0);
@@ -95,9 +97,9 @@ void InterpolatedFadeTable::Update()
         ContinueFadeTables();
     }
     if (m_interpolation > 1)
-        AdvanceTo(daytime);
+        AdvanceTo(time);
     if (m_interpolation < 0)
-        StepBackTo(daytime);
+        StepBackTo(time);
 
     // Keyframes with equal times, or out of order, may leave no interval that holds the time.
     m_interpolation = Saturate(m_interpolation);
@@ -142,15 +144,15 @@ void InterpolatedFadeTable::ContinueFadeTables()
     m_fadeProgress = due;
 }
 
-void InterpolatedFadeTable::AdvanceTo(float daytime)
+void InterpolatedFadeTable::AdvanceTo(double time)
 {
-    const auto keyframe = FindKeyframe(m_keyframe, 1, [&](int i) { return GetSearchInterp(i, daytime) > 1; });
+    const auto keyframe = FindKeyframe(m_keyframe, 1, [&](int i) { return GetSearchInterp(i, time) > 1; });
     if (!keyframe)
         return;
 
     const int steps = *keyframe - m_keyframe;
     m_keyframe = *keyframe;
-    m_interpolation = GetSearchInterp(m_keyframe, daytime);
+    m_interpolation = GetSearchInterp(m_keyframe, time);
     m_previousHaze = steps == 1 ? m_nextHaze : Haze;
     m_nextHaze = Haze;
     m_unfinishedSlot = (m_unfinishedSlot + steps) % RingSize;
@@ -164,14 +166,14 @@ void InterpolatedFadeTable::AdvanceTo(float daytime)
             m_callback->CycleTexturesForward();
 }
 
-void InterpolatedFadeTable::StepBackTo(float daytime)
+void InterpolatedFadeTable::StepBackTo(double time)
 {
-    const auto keyframe = FindKeyframe(m_keyframe, -1, [&](int i) { return GetSearchInterp(i, daytime) < 0; });
+    const auto keyframe = FindKeyframe(m_keyframe, -1, [&](int i) { return GetSearchInterp(i, time) < 0; });
     if (!keyframe)
         return;
 
     m_keyframe = *keyframe;
-    m_interpolation = GetSearchInterp(m_keyframe, daytime);
+    m_interpolation = GetSearchInterp(m_keyframe, time);
     m_recalculate = true;
 }
 
@@ -211,7 +213,7 @@ void InterpolatedFadeTable::StoreSky()
 
 void InterpolatedFadeTable::ApplySkyKeyframe(int keyframe)
 {
-    m_bookmark.MoveTo(*m_sky, GetKeyframeTime(keyframe));
+    m_bookmark.MoveTo(*m_sky, static_cast<float>(GetKeyframeTime(keyframe) - static_cast<double>(m_days.GetDays())));
 }
 
 void InterpolatedFadeTable::RestoreSky()
@@ -304,11 +306,11 @@ float InterpolatedFadeTable::GetKeyframeTime(int index) const
     return static_cast<float>(index) / StepsPerDay;
 }
 
-float InterpolatedFadeTable::GetInterpFrom(int keyframe, float daytime) const
+float InterpolatedFadeTable::GetInterpFrom(int keyframe, double time) const
 {
     const float start = GetKeyframeTime(keyframe);
     const float interval = GetKeyframeTime(keyframe + 1) - start;
-    return static_cast<float>((static_cast<double>(daytime) - start) / interval);
+    return static_cast<float>((time - start) / interval);
 }
 
 float4 InterpolatedFadeTable::Lookup(const std::array<Texture2D4, RingSize>& ring, float elevation,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Base/Referenced.h"
+#include "Sky/DayCounter.h"
 #include "Sky/FadeTableCallback.h"
 #include "Sky/FadeTableInterface.h"
 #include "Sky/SkyBookmark.h"
@@ -27,6 +28,9 @@ public:
     /// Follows the sky to its present time; call it once a frame. A step back, a step of three keyframes or more, a
     /// changed size or a changed atmosphere rebuilds everything. A step of two keyframes rebuilds nothing, and shows an
     /// old keyframe for a while. Does nothing without a sky, or unless StepsPerDay is positive and finite.
+    ///
+    /// The keyframes run on from day to day. A fall of the sky's daytime by more than half a day, as at midnight, is a
+    /// step into the next day (DayCounter), so that the sky's date and time may wrap as a clock's do.
     virtual void Update();
 
 protected:
@@ -93,8 +97,8 @@ public:
     /// Where the last Update found the time between the two finished keyframes, 0 to 1.
     float GetInterpolation() const { return m_interpolation; }
 
-    /// Where a time stands between those keyframes; outside 0 to 1 for a time before or after.
-    float GetInterp(float daytime) const { return GetInterpFrom(m_keyframe, daytime); }
+    /// Where a time of the sky's present day stands between those keyframes; outside 0 to 1 for a time before or after.
+    float GetInterp(float daytime) const { return GetInterpFrom(m_keyframe, SinceFirstDay(daytime)); }
 
     /// Neither setting affects what the tables hold.
     void ChangedTbb() {}
@@ -121,8 +125,9 @@ protected:
     virtual int GetNumLayers() const { return 1; }
     virtual Layer GetLayer(int) { return {m_tables, m_buildAltitudeKm}; }
 
-    /// Where a time stands after a keyframe, as the search for the present keyframe measures it.
-    virtual float GetSearchInterp(int keyframe, float daytime) const { return GetInterpFrom(keyframe, daytime); }
+    /// Where a time, in days as the keyframes count them, stands after a keyframe, as the search for the present
+    /// keyframe measures it.
+    virtual float GetSearchInterp(int keyframe, double time) const { return GetInterpFrom(keyframe, time); }
 
     /// Whether Update has what it needs.
     bool CanUpdate() const;
@@ -142,15 +147,18 @@ protected:
     bool m_recalculate = true;
 
 private:
-    float GetInterpFrom(int keyframe, float daytime) const;
+    float GetInterpFrom(int keyframe, double time) const;
+
+    /// A time of the sky's present day, in days as the keyframes count them.
+    double SinceFirstDay(float daytime) const { return m_days.GetDays() + static_cast<double>(daytime); }
 
     /// The ring slot of a callback's buffer.
     int GetSlot(int buffer) const { return (m_unfinishedSlot + 1 + buffer) % RingSize; }
 
     void ContinueSkyTables();
     void ContinueFadeTables();
-    void AdvanceTo(float daytime);
-    void StepBackTo(float daytime);
+    void AdvanceTo(double time);
+    void StepBackTo(double time);
 
     void ComputeSkyTexels(const Layer& layer, int slot, unsigned first, unsigned count) const;
     void ComputeFadeTexels(const Layer& layer, int slot, unsigned first, unsigned count) const;
@@ -161,6 +169,7 @@ private:
     SkyInterface* m_sky;
     FadeTableCallback* m_callback = nullptr;
     SkyBookmark m_bookmark;
+    DayCounter m_days;       ///< since keyframe 0's day
     unsigned m_checksum = 0; ///< of the atmosphere that the tables show
 
     Tables m_tables;

@@ -187,37 +187,51 @@ void ExpectSane(const Rig& rig)
     EXPECT_TRUE(std::isfinite(rig.cloud.GetWindOffset().Magnitude() + rig.cloud.GetDaytime()));
 }
 
-TEST(CloudKeyframer, FeedsCompleteAndChangingTexturesThroughADay)
+TEST(CloudKeyframer, FeedsCompleteAndChangingTexturesThroughADayAndOn)
 {
-    for (const bool flat : {false, true})
+    const struct
     {
-        SCOPED_TRACE(flat ? "2-D" : "3-D");
-        Rig rig(flat);
-        EXPECT_EQ(rig.Connect(), "S012");
-        EXPECT_THAT(rig.renderer.size, ElementsAre(32, 16, flat ? 1 : 4));
-
-        std::set<std::string> states;
+        const char* name;
+        bool flat, userKeyframes;
+    } cases[] = {{"3-D", false, false}, {"2-D", true, false}, {"3-D, with a keyframe each step", false, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Rig rig(c.flat);
+        std::vector<float> times;
         for (int step = 0; step < 16; ++step)
+            times.push_back(static_cast<float>(step) * Step);
+        SetTimes(rig.keyframer, times);
+        rig.keyframer.SetUserKeyframes(c.userKeyframes);
+        EXPECT_EQ(rig.Connect(), "S012");
+        EXPECT_THAT(rig.renderer.size, ElementsAre(32, 16, c.flat ? 1 : 4));
+
+        // The clock wraps at midnight, and the steps go on into the next day. A state made the day before for midnight
+        // has that day's hour 24.
+        const auto withinTheDay = [](float days) { return days <= 1 ? days : days - 1; };
+        std::set<std::string> states;
+        for (int step = 0; step < 19; ++step)
         {
-            const float start = static_cast<float>(step) * Step;
+            const float start = static_cast<float>(step % 16) * Step;
             for (int frame = 0; frame < 32; ++frame)
             {
                 const float share = static_cast<float>(frame) / 32;
                 rig.sky.SetDaytime(start + share * Step);
-                ASSERT_EQ(rig.Update(start + share * Step), frame == 0 && step > 0 ? "C" : "");
+                ASSERT_EQ(rig.Update(start + share * Step), frame == 0 && step > 0 ? "C" : "") << "step " << step;
                 EXPECT_EQ(rig.keyframer.GetInterpolation(), share);
 
-                const float texels = flat ? 512 : 2048;
+                const float texels = c.flat ? 512 : 2048;
                 EXPECT_NEAR(rig.renderer.filled, texels * std::clamp((share - 0.5f) / 0.45f, 0.f, 1.f), 1);
             }
             EXPECT_EQ(rig.renderer.textures[2], rig.Pack()) << "step " << step;
-            EXPECT_EQ(rig.cloud.GetDaytime(), std::min(start + 2 * Step, 1.f));
-            EXPECT_FLOAT_EQ(rig.keyframer.GetTime0(), start);
-            EXPECT_FLOAT_EQ(rig.keyframer.GetTime2(), step < 15 ? start + 2 * Step : Step);
-            states.insert(rig.renderer.textures[2]);
+            const float ahead = static_cast<float>(step + 2) * Step;
+            EXPECT_FLOAT_EQ(rig.keyframer.GetTime0(), withinTheDay(static_cast<float>(step) * Step));
+            EXPECT_FLOAT_EQ(rig.keyframer.GetTime2(), withinTheDay(ahead));
+            EXPECT_EQ(rig.cloud.GetDaytime(), std::min(step < 16 ? ahead : ahead - 1, 1.f));
+            if (step < 16)
+                states.insert(rig.renderer.textures[2]);
         }
         EXPECT_EQ(states.size(), 16u);
-        EXPECT_EQ(rig.Update(0.001f), "CC0S012") << "midnight";
     }
 }
 
@@ -362,18 +376,34 @@ TEST(CloudKeyframer, OutlivesAnyTimeStepAndWind)
 
 TEST(CloudKeyframer, MovesTheCloudsWithTheWindEvenWithoutARenderer)
 {
-    Rig rig;
-    rig.cloud.Generate();
-    rig.keyframer.SetWindSpeed(10);
-    rig.keyframer.SetWindHeadingDegrees(30);
-    rig.Update(0.01f);
-    EXPECT_EQ(rig.cloud.GetWindOffset().Magnitude(), 0);
+    const struct
+    {
+        const char* name;
+        float from, to, seconds;
+    } cases[] = {
+        {"forward", 0.01f, 0.02f, 864},
+        {"through midnight", 0.99f, 0.01f, 1728},
+        {"from the end of the day", 1, 0.01f, 864},
+        {"from the start of the day", 0, 0.01f, 864},
+        {"back", 0.3f, 0.2f, -8640},
+        {"back by more than a day", 0.9f, -0.7f, -138240},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        rig.cloud.Generate();
+        rig.keyframer.SetWindSpeed(10);
+        rig.keyframer.SetWindHeadingDegrees(30);
+        rig.Update(c.from);
+        EXPECT_EQ(rig.cloud.GetWindOffset().Magnitude(), 0) << "the first update";
 
-    rig.Update(NaN);
-    rig.Update(0.02f); // 864 s later
-    EXPECT_NEAR(rig.cloud.GetWindOffset().x, 4320, 0.1f);
-    EXPECT_NEAR(rig.cloud.GetWindOffset().y, 7482.5f, 0.1f);
-    EXPECT_EQ(rig.cloud.GetWindOffset().z, 0);
+        rig.Update(NaN);
+        rig.Update(c.to);
+        EXPECT_NEAR(rig.cloud.GetWindOffset().x, 5 * c.seconds, 1);
+        EXPECT_NEAR(rig.cloud.GetWindOffset().y, 8.660254f * c.seconds, 1);
+        EXPECT_EQ(rig.cloud.GetWindOffset().z, 0);
+    }
 }
 
 TEST(CloudKeyframer, OvercastAndRainFollowTheCoverageOverAStep)

@@ -4,7 +4,10 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 using orvel::plugin::state;
 using standin::Picture;
@@ -25,6 +28,16 @@ int Distance(const Picture& a, const Picture& b)
     for (std::size_t i = 0; i < a.pixels.size(); ++i)
         distance = std::max(distance, Distance(a.pixels[i], b.pixels.at(i)));
     return distance;
+}
+
+/// The mean difference of all channels of all pixels.
+double MeanDistance(const Picture& a, const Picture& b)
+{
+    double sum = 0;
+    for (std::size_t i = 0; i < a.pixels.size(); ++i)
+        for (int channel = 0; channel < 3; ++channel)
+            sum += std::abs(a.pixels[i][channel] - b.pixels.at(i)[channel]);
+    return sum / static_cast<double>(3 * a.pixels.size());
 }
 
 MATCHER_P2(IsWithin, tolerance, expected, "")
@@ -124,6 +137,33 @@ TEST_F(Frames, APausedClockHoldsTheDateUntilTheSkyIsSet)
     Run("VX UPDATE 0.1");
     EXPECT_NEAR(state.GetSkyHour(), 0.1f, 1e-5f);
     EXPECT_EQ(GetDay(), day + 1);
+}
+
+TEST_F(Frames, TheCloudsChangeNoMoreAtMidnightThanAtNoon)
+{
+    // The sun stands still, so that only the clouds change, and the wind moves them 2.4 km in two minutes.
+    Run(R"(host camera 0, 2, 0, 270, 30
+           VX SET SUN DIRECTION 0.3, 0.5, 1
+           VX SET WIND 20, 90
+           VX SET CLOUDY 0.5
+           VX INIT 1, 10)");
+
+    // After a jump to half an hour before, a frame each game minute as the hours wrap, to a minute after.
+    const auto changeAround = [&](int hour)
+    {
+        std::optional<Picture> before;
+        for (int minute = -30; minute <= 1; ++minute)
+        {
+            Run("VX UPDATE " + std::to_string(std::fmod(hour + minute / 60.0 + 24, 24)));
+            if (minute == -1)
+                before = GetPicture();
+        }
+        return MeanDistance(*before, GetPicture());
+    };
+    const double noon = changeAround(12);
+    const double midnight = changeAround(0);
+    EXPECT_GT(noon, 1) << "the clouds move";
+    EXPECT_LT(midnight, 1.25 * noon);
 }
 
 TEST_F(Frames, TheSkyComesBackAfterALossAndAfterADroppedTarget)

@@ -76,9 +76,24 @@ TEST_F(FadeTable, TwoKeyframesOnlyRotateButMoreOrAStepBackRebuild)
 
     EXPECT_EQ(UpdateAt(16), finish + Rebuild);
     EXPECT_EQ(Stamp(0).y, 15);
-    EXPECT_EQ(UpdateAt(1), finish + Rebuild);
-    EXPECT_EQ(Stamp(2).y, 6);
+    EXPECT_EQ(UpdateAt(13), finish + Rebuild) << "three hours back";
+    EXPECT_EQ(Stamp(2).y, 18);
     EXPECT_NEAR(table.GetInterpolation(), 1 / 3.0f, 1e-6f);
+}
+
+TEST_F(FadeTable, GoesOnThroughMidnight)
+{
+    UpdateAt(22.5f);
+    EXPECT_EQ(UpdateAt(23.25f), "S02:0+6 F02:0+12 ");
+    EXPECT_EQ(UpdateAt(0.75f), "S02:6+2 F02:12+4 cycle ") << "the hour falls by more than half a day";
+    EXPECT_EQ(Stamp(0).y, 24) << "made the day before";
+    EXPECT_EQ(Stamp(1).y, 3);
+    EXPECT_EQ(table.GetInterpolation(), 0.25f);
+
+    EXPECT_EQ(UpdateAt(1.5f), "S02:0+4 F02:0+8 ");
+    EXPECT_EQ(UpdateAt(13), "S02:4+4 F02:8+8 " + Rebuild) << "a step of more than two keyframes";
+    EXPECT_EQ(Stamp(0).y, 12);
+    EXPECT_EQ(Stamp(2).y, 18);
 }
 
 TEST_F(FadeTable, RebuildsForWhatChangesTheTables)
@@ -175,38 +190,58 @@ TEST_F(FadeTable, AnyStepsPerDayLetsUpdateReturn)
     EXPECT_TRUE(IsNear(withoutSky.GetAmbientLight(0), {0, 0, 0, 0}));
 }
 
+/// Whether two buffers agree texel by texel. Keyframes that were computed the day before, from times that counted that
+/// day, stand a fraction of a second off, and the one for midnight has that day's date.
+testing::AssertionResult AreNear(const RecordingCallback::Buffer& actual, const RecordingCallback::Buffer& expected)
+{
+    using Buffer = RecordingCallback::Buffer;
+    for (const auto table : {&Buffer::loss, &Buffer::inscatter, &Buffer::sky})
+    {
+        const std::vector<float>& a = actual.*table;
+        const std::vector<float>& e = expected.*table;
+        if (a.size() != e.size())
+            return testing::AssertionFailure() << a.size() << " components, not " << e.size();
+        for (std::size_t i = 0; i < a.size(); i += 4)
+            if (testing::AssertionResult near = IsNear(&a[i], &e[i], 1e-4f); !near)
+                return near << " of texel " << i / 4;
+    }
+    return testing::AssertionSuccess();
+}
+
 TEST(AltitudeFadeTable, TwoDaysBlockByBlockGiveTheTexelsOfAFullRebuild)
 {
     Sky sky;
     sky.SetLookupTableSize(32);
-    sky.SetDayOfTheYear(267); // moonlit nights, so that a wrong date would show
-    sky.SetHourOfTheDay(12.125f);
+    sky.SetDayOfTheYear(267);   // moonlit nights, so that a wrong date would show
+    sky.SetHourOfTheDay(12.1f); // never on a keyframe, where two tables may choose the keyframes on either side
     RecordingCallback blocks, whole;
     AltitudeFadeTable table(&sky, &blocks, 8, 6, 4, 200);
     table.SetNumAltitudes(3);
     table.Update();
 
-    int rebuilds = 0;
+    int rotations = 0;
     for (int step = 0; step < 48 * 16; ++step)
     {
         blocks.TakeLog();
         sky.TimeStep(225);
         table.Update();
         const std::string log = blocks.TakeLog();
-        rebuilds += log.find("sky=") != std::string::npos;
+        ASSERT_EQ(log.find("sky="), std::string::npos) << "a rebuild at hour " << sky.GetHourOfTheDay();
         if (log.find("cycle") == std::string::npos)
             continue;
 
+        ++rotations;
         Sky sameSky = sky;
         AltitudeFadeTable rebuilt(&sameSky, &whole, 8, 6, 4, 200);
         rebuilt.SetNumAltitudes(3);
         rebuilt.Update();
-        ASSERT_TRUE(blocks.buffers[0] == whole.buffers[0] && blocks.buffers[1] == whole.buffers[1])
-            << "hour " << sky.GetHourOfTheDay();
+        for (int buffer = 0; buffer < 2; ++buffer)
+            ASSERT_TRUE(AreNear(blocks.buffers[buffer], whole.buffers[buffer]))
+                << "buffer " << buffer << ", day " << sky.GetDayOfTheYear() << ", hour " << sky.GetHourOfTheDay();
     }
-    EXPECT_EQ(rebuilds, 2) << "one at each midnight";
+    EXPECT_EQ(rotations, 2 * 48);
     EXPECT_EQ(sky.GetDayOfTheYear(), 269);
-    EXPECT_NEAR(sky.GetHourOfTheDay(), 12.125f, 1e-3f);
+    EXPECT_NEAR(sky.GetHourOfTheDay(), 12.1f, 1e-3f);
 }
 
 TEST(AltitudeFadeTable, SendsEveryLayer)

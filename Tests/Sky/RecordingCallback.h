@@ -23,11 +23,6 @@ public:
     struct Buffer
     {
         std::vector<float> loss, inscatter, sky;
-
-        bool operator==(const Buffer& other) const
-        {
-            return loss == other.loss && inscatter == other.inscatter && sky == other.sky;
-        }
     };
 
     void SetFadeTextureSize(int width, int height, int altitudes) override
