@@ -96,8 +96,16 @@ std::vector<unsigned> Compile(const std::string& hlsl, ShaderStage stage, const 
 {
     Unit unit(hlsl, stage);
     unit.Parse(function);
+
+    // glslang lets some texts through, tex2D on a sampler3D among them, whose SPIR-V is invalid. The GLSL that
+    // SPIRV-Cross writes from it would not compile when a pass draws.
+    glslang::SpvOptions options;
+    options.validate = true;
+    spv::SpvBuildLogger logger;
     std::vector<unsigned> spirv;
-    glslang::GlslangToSpv(unit.Link(), spirv);
+    glslang::GlslangToSpv(unit.Link(), spirv, &logger, &options);
+    if (const std::string messages = logger.getAllMessages(); messages.find("error: ") != std::string::npos)
+        throw CompileError("ERROR: '" + function + "' : " + messages);
     return spirv;
 }
 
