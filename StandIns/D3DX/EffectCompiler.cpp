@@ -20,9 +20,9 @@ std::string WriteDefines(const D3DXMACRO* defines)
     return text;
 }
 
-void FindInitialValues(EffectDesc& effect)
+void FindInitialValues(EffectDesc& effect, Isolation isolation)
 {
-    auto constants = EvaluateConstants(effect.hlsl);
+    auto constants = EvaluateConstants(effect.hlsl, isolation);
     for (EffectDesc::Parameter& parameter : effect.parameters)
     {
         const std::string constant = parameter.name + EffectDesc::InitialSuffix;
@@ -33,38 +33,46 @@ void FindInitialValues(EffectDesc& effect)
     }
 }
 
-void CompileShaders(EffectDesc& effect)
+/// glslang takes all shaders at once, each of them once however many passes run it, in the order of first use.
+void CompileShaders(EffectDesc& effect, Isolation isolation)
 {
-    std::map<std::pair<ShaderStage, std::string>, std::shared_ptr<const Shader>> shaders;
-    const auto compile = [&](ShaderStage kind, EffectDesc::Stage& stage)
+    const auto forEachStage = [&](auto visit)
     {
-        auto& shader = shaders[{kind, stage.function}];
-        if (!shader && !stage.function.empty())
-            shader = std::make_shared<Shader>(
-                GlslWriter::Write(CompileHlsl(effect.hlsl, kind, stage.function), kind, effect));
-        stage.shader = shader;
+        for (EffectDesc::Technique& technique : effect.techniques)
+            for (EffectDesc::Pass& pass : technique.passes)
+            {
+                visit(EntryPoint(ShaderStage::Vertex, pass.vertex.function), pass.vertex);
+                visit(EntryPoint(ShaderStage::Pixel, pass.pixel.function), pass.pixel);
+            }
     };
 
-    for (EffectDesc::Technique& technique : effect.techniques)
-        for (EffectDesc::Pass& pass : technique.passes)
+    std::map<EntryPoint, std::shared_ptr<const Shader>> shaders;
+    std::vector<EntryPoint> entryPoints;
+    forEachStage(
+        [&](const EntryPoint& entryPoint, const EffectDesc::Stage&)
         {
-            compile(ShaderStage::Vertex, pass.vertex);
-            compile(ShaderStage::Pixel, pass.pixel);
-        }
+            if (!entryPoint.second.empty() && shaders.emplace(entryPoint, nullptr).second)
+                entryPoints.push_back(entryPoint);
+        });
+
+    const std::vector<std::vector<unsigned>> spirv = CompileHlsl(effect.hlsl, entryPoints, isolation);
+    for (std::size_t i = 0; i < entryPoints.size(); ++i)
+        shaders[entryPoints[i]] = std::make_shared<Shader>(GlslWriter::Write(spirv[i], entryPoints[i].first, effect));
+    forEachStage([&](const EntryPoint& entryPoint, EffectDesc::Stage& stage) { stage.shader = shaders[entryPoint]; });
 }
 
 } // namespace
 
-const EffectDesc& CompileEffect(const std::string& source, const D3DXMACRO* defines)
+const EffectDesc& CompileEffect(const std::string& source, const D3DXMACRO* defines, Isolation isolation)
 {
     static std::map<std::pair<std::string, std::string>, EffectDesc> compiled;
     const std::pair key(source, WriteDefines(defines));
     if (const auto found = compiled.find(key); found != compiled.end())
         return found->second;
 
-    EffectDesc effect = EffectParser::Parse(PreprocessHlsl(source, key.second));
-    FindInitialValues(effect);
-    CompileShaders(effect);
+    EffectDesc effect = EffectParser::Parse(PreprocessHlsl(source, key.second, isolation));
+    FindInitialValues(effect, isolation);
+    CompileShaders(effect, isolation);
     return compiled[key] = std::move(effect);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "StandIns/D3DX/EffectDesc.h"
+#include "StandIns/D3DX/Hlsl.h"
 
 #include <d3dx9.h>
 
@@ -9,6 +10,6 @@ namespace standin
 
 /// Compiles every shader that a technique names. The result is kept for the process, so the same source and defines
 /// cost nothing the second time. `defines` may be null. Throws a CompileError.
-const EffectDesc& CompileEffect(const std::string& source, const D3DXMACRO* defines);
+const EffectDesc& CompileEffect(const std::string& source, const D3DXMACRO* defines, Isolation isolation);
 
 } // namespace standin

@@ -26,7 +26,7 @@ private:
 };
 
 HRESULT Create(IDirect3DDevice9* owner, const std::optional<std::string>& source, const D3DXMACRO* defines,
-               ID3DXEffect** effect, ID3DXBuffer** errors)
+               Isolation isolation, ID3DXEffect** effect, ID3DXBuffer** errors)
 {
     *effect = nullptr;
     if (errors)
@@ -42,7 +42,7 @@ HRESULT Create(IDirect3DDevice9* owner, const std::optional<std::string>& source
         const D3DCAPS9& caps = device.GetCaps();
         if (caps.VertexShaderVersion < D3DVS_VERSION(2, 0) || caps.PixelShaderVersion < D3DPS_VERSION(2, 0))
             throw CompileError("ERROR: the device is below shader model 2");
-        const EffectDesc& desc = CompileEffect(*source, defines);
+        const EffectDesc& desc = CompileEffect(*source, defines, isolation);
         const HRESULT result = device.AdmitCreation(ObjectKind::Effect);
         return FAILED(result) ? result : HandOut(std::make_shared<Effect>(device, desc).get(), effect);
     }
@@ -60,14 +60,15 @@ HRESULT D3DXCreateEffect(IDirect3DDevice9* device, const void* source, UINT sour
                          ID3DXInclude*, DWORD, ID3DXEffectPool*, ID3DXEffect** effect, ID3DXBuffer** errors)
 {
     const DeviceTime time;
-    return Create(device, std::string(static_cast<const char*>(source), sourceSize), defines, effect, errors);
+    return Create(device, std::string(static_cast<const char*>(source), sourceSize), defines, Isolation::None, effect,
+                  errors);
 }
 
 HRESULT D3DXCreateEffectFromFileA(IDirect3DDevice9* device, LPCSTR file, const D3DXMACRO* defines, ID3DXInclude*, DWORD,
                                   ID3DXEffectPool*, ID3DXEffect** effect, ID3DXBuffer** errors)
 {
     const DeviceTime time;
-    return Create(device, ReadFile(file), defines, effect, errors);
+    return Create(device, ReadFile(file), defines, Isolation::ChildProcess, effect, errors);
 }
 
 HRESULT D3DXCreateEffectFromResourceA(IDirect3DDevice9* device, HMODULE module, LPCSTR resource,
@@ -75,5 +76,5 @@ HRESULT D3DXCreateEffectFromResourceA(IDirect3DDevice9* device, HMODULE module, 
                                       ID3DXEffect** effect, ID3DXBuffer** errors)
 {
     const DeviceTime time;
-    return Create(device, ReadResource(module, resource), defines, effect, errors);
+    return Create(device, ReadResource(module, resource), defines, Isolation::None, effect, errors);
 }

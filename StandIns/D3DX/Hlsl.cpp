@@ -1,5 +1,6 @@
 #include "StandIns/D3DX/Hlsl.h"
 
+#include "StandIns/D3DX/ChildProcess.h"
 #include "StandIns/D3DX/CompileError.h"
 
 #include <glslang/MachineIndependent/localintermediate.h>
@@ -76,14 +77,7 @@ private:
     glslang::TProgram m_program;
 };
 
-} // namespace
-
-std::string PreprocessHlsl(const std::string& source, const std::string& defines)
-{
-    return Unit(source, ShaderStage::Pixel).Preprocess(Preamble + defines);
-}
-
-std::map<std::string, std::vector<float>> EvaluateConstants(const std::string& hlsl)
+std::map<std::string, std::vector<float>> Evaluate(const std::string& hlsl)
 {
     const std::string program = hlsl + "\nvoid EmptyEntryPoint() {}\n";
     Unit unit(program, ShaderStage::Pixel);
@@ -98,13 +92,81 @@ std::map<std::string, std::vector<float>> EvaluateConstants(const std::string& h
     return constants;
 }
 
-std::vector<unsigned> CompileHlsl(const std::string& hlsl, ShaderStage stage, const std::string& function)
+std::vector<unsigned> Compile(const std::string& hlsl, ShaderStage stage, const std::string& function)
 {
     Unit unit(hlsl, stage);
     unit.Parse(function);
+
+    // glslang lets some texts through, tex2D on a sampler3D among them, whose SPIR-V is invalid. The GLSL that
+    // SPIRV-Cross writes from it would not compile when a pass draws.
+    glslang::SpvOptions options;
+    options.validate = true;
+    spv::SpvBuildLogger logger;
     std::vector<unsigned> spirv;
-    glslang::GlslangToSpv(unit.Link(), spirv);
+    glslang::GlslangToSpv(unit.Link(), spirv, &logger, &options);
+    if (const std::string messages = logger.getAllMessages(); messages.find("error: ") != std::string::npos)
+        throw CompileError("ERROR: '" + function + "' : " + messages);
     return spirv;
+}
+
+/// glslang makes its tables of built-in functions when it first needs them. Made here, they are ready in every child.
+void MakeTables()
+{
+    [[maybe_unused]] static const std::string once = Unit("", ShaderStage::Pixel).Preprocess("");
+}
+
+/// glslang reports most faults of a text in its log, but throws on some texts and crashes on others.
+template <class Work>
+auto Run(Isolation isolation, Work work) -> decltype(work())
+{
+    const auto guarded = [&]
+    {
+        try
+        {
+            return work();
+        }
+        catch (const CompileError&)
+        {
+            throw;
+        }
+        catch (const std::exception& error)
+        {
+            throw CompileError(std::string("ERROR: the compiler failed: ") + error.what());
+        }
+        catch (...)
+        {
+            throw CompileError("ERROR: the compiler failed");
+        }
+    };
+    if (isolation == Isolation::None)
+        return guarded();
+    MakeTables();
+    return RunInChildProcess(guarded);
+}
+
+} // namespace
+
+std::string PreprocessHlsl(const std::string& source, const std::string& defines, Isolation isolation)
+{
+    return Run(isolation, [&] { return Unit(source, ShaderStage::Pixel).Preprocess(Preamble + defines); });
+}
+
+std::map<std::string, std::vector<float>> EvaluateConstants(const std::string& hlsl, Isolation isolation)
+{
+    return Run(isolation, [&] { return Evaluate(hlsl); });
+}
+
+std::vector<std::vector<unsigned>> CompileHlsl(const std::string& hlsl, const std::vector<EntryPoint>& entryPoints,
+                                               Isolation isolation)
+{
+    return Run(isolation,
+               [&]
+               {
+                   std::vector<std::vector<unsigned>> shaders;
+                   for (const auto& [stage, function] : entryPoints)
+                       shaders.push_back(Compile(hlsl, stage, function));
+                   return shaders;
+               });
 }
 
 } // namespace standin

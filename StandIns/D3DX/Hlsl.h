@@ -1,4 +1,5 @@
-/// The HLSL front end, which is glslang. Each function throws a CompileError with glslang's log.
+/// The HLSL front end, which is glslang. Each function throws a CompileError with glslang's log, or with what ended
+/// glslang when it threw or crashed.
 #pragma once
 
 #include <map>
@@ -14,13 +15,24 @@ enum class ShaderStage
     Pixel
 };
 
+/// Some texts crash glslang. Text from outside the program is compiled in a child process, which a crash ends alone.
+enum class Isolation
+{
+    None,
+    ChildProcess
+};
+
 /// `defines` holds #define lines. Line numbers stay those of the source.
-std::string PreprocessHlsl(const std::string& source, const std::string& defines);
+std::string PreprocessHlsl(const std::string& source, const std::string& defines, Isolation isolation);
 
 /// The numbers in every static constant, by name.
-std::map<std::string, std::vector<float>> EvaluateConstants(const std::string& hlsl);
+std::map<std::string, std::vector<float>> EvaluateConstants(const std::string& hlsl, Isolation isolation);
 
-/// SPIR-V whose inputs and outputs carry their semantics.
-std::vector<unsigned> CompileHlsl(const std::string& hlsl, ShaderStage stage, const std::string& function);
+/// A shader: its stage and the function that it runs.
+using EntryPoint = std::pair<ShaderStage, std::string>;
+
+/// SPIR-V for each entry point, whose inputs and outputs carry their semantics.
+std::vector<std::vector<unsigned>> CompileHlsl(const std::string& hlsl, const std::vector<EntryPoint>& entryPoints,
+                                               Isolation isolation);
 
 } // namespace standin

@@ -20,4 +20,7 @@ struct Reader
 
 const std::vector<Reader>& GetReaders();
 
+/// The effect files, each written to the shader folder, loaded as the renderers load it, and drawn with.
+const std::vector<Reader>& GetEffectReaders();
+
 } // namespace test

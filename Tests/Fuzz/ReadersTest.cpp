@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 namespace
@@ -31,5 +33,18 @@ TEST_P(EveryReader, SurvivesItsOwnOutputCutAtEveryLength)
 
 INSTANTIATE_TEST_SUITE_P(Readers, EveryReader, testing::Range<std::size_t>(0, test::GetReaders().size()),
                          [](const auto& reader) { return test::GetReaders()[reader.param].name; });
+
+// Each case is an effect file that once crashed the process, behind the byte that picks its reader.
+TEST(EffectReaders, SurviveWhatTheFuzzerFound)
+{
+    const test::CapturedOutput said{std::cout}, complaints{std::cerr};
+    for (const auto& found : std::filesystem::directory_iterator(EFFECT_CASES_DIR))
+    {
+        std::ifstream stream(found.path(), std::ios::binary);
+        const std::size_t reader = static_cast<unsigned char>(stream.get());
+        ASSERT_LT(reader, test::GetEffectReaders().size()) << found.path();
+        EXPECT_NO_THROW(test::GetEffectReaders()[reader].readAndUse(stream)) << found.path();
+    }
+}
 
 } // namespace

@@ -1,11 +1,13 @@
 #include "Platform/Windows/DirectX 9/CreateDX9Effect.h"
 #include "Platform/Windows/DirectX 9/VReturn.h"
+#include "StandIns/D3DX/Sources.h"
 #include "Tests/Platform/Stage.h"
 #include "Tests/Support/CapturedOutput.h"
 #include "Tests/Support/TemporaryFolder.h"
 
 #include <gmock/gmock.h>
 
+#include <cstring>
 #include <fstream>
 
 using namespace orvel::dx9;
@@ -94,6 +96,32 @@ TEST_F(Loader, FallsBackToTheResourceWithTheCallersDefines)
     const std::string path = (folder.GetPath() / "orvel_sky.fx").string();
     EXPECT_THAT(errors.GetText(), testing::EndsWith("Errors building " + path + "\n" + GetCompilerText(path) + "\n"));
     EXPECT_THAT(errors.GetText(), Not(HasSubstr("V_RETURN")));
+}
+
+TEST_F(Loader, FallsBackToTheResourceWhenTheFileCrashesTheCompiler)
+{
+    // Each is a shipped effect with a small slip, and each once ended the process in glslang.
+    const struct
+    {
+        const char *file, *technique, *from, *to, *error;
+    } cases[] = {
+        {"orvel_clouds_2d.fx", "orvel_clouds_2d", "1e-8", "1--8", "crashed"},
+        {"orvel_rain.fx", "orvel_rain", "2.0) + 0.5", "2.0) ++ 0.5", "crashed"},
+        {"orvel_lightning.fx", "orvel_lightning", "STRIKE_STATES\n", "STRIKE_STATES\\\n", "failed"},
+    };
+    for (const auto& c : cases)
+    {
+        std::string text =
+            *standin::ReadResource(GetModuleHandleA("Brumelo.dll"), MAKEINTRESOURCEA(GetResourceId(c.file)));
+        const std::size_t slip = text.find(c.from);
+        ASSERT_NE(slip, std::string::npos) << c.file;
+        WriteFile(c.file, text.replace(slip, std::strlen(c.from), c.to).c_str());
+
+        ASSERT_EQ(CreateDX9Effect(stage, *effect.Receive(), c.file), S_OK) << c.file;
+        EXPECT_EQ(effect->ValidateTechnique(effect->GetTechniqueByName(c.technique)), S_OK) << c.file;
+        EXPECT_THAT(errors.GetText(), HasSubstr("Errors building " + (folder.GetPath() / c.file).string() + "\n"));
+        EXPECT_THAT(errors.GetText(), HasSubstr(c.error)) << c.file;
+    }
 }
 
 TEST_F(Loader, ReportsAnEffectThatIsNowhere)

@@ -226,6 +226,8 @@ TEST_F(Effects, ErrorsNameTheirLineOrTheirCause)
         {"float4 Main() : SV_Target { return 1; }" + technique, "semantic"},
         {"float3 Main() : COLOR { return 1; }" + technique, "all four components"},
         {"#include \"other.fx\"\n" + shader + technique, "include"},
+        // glslang takes this, but makes invalid SPIR-V of it
+        {"sampler3D v;\nfloat4 Main() : COLOR { return tex2D(v, float2(0, 0)); }" + technique, "Coordinate"},
         {technique, "'Main'"},
         {shader, "no techniques"},
     };
