@@ -2,6 +2,7 @@
 #include "StandIns/Host/Script.h"
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -81,7 +82,16 @@ struct Frame
 {
     double milliseconds;
     double hour;
+    bool interrupted; ///< the system ran something else on the core in the meantime
 };
+
+/// How often the system has taken this thread's core away.
+long CountPreemptions()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nivcsw;
+}
 
 /// The longest frame of those within half an hour of an hour of the day.
 double WorstAround(const std::vector<Frame>& frames, double hour)
@@ -117,10 +127,20 @@ void GameDay(benchmark::State& timing)
     frames.reserve(timing.max_iterations);
     for (auto _ : timing)
     {
+        const long preemptions = CountPreemptions();
         const double seconds = TimeWithoutDevice(drawFrame);
         timing.SetIterationTime(seconds);
-        frames.push_back({seconds * 1000, hour});
+        frames.push_back({seconds * 1000, hour, CountPreemptions() != preemptions});
     }
+
+    // The clock on the wall also counts the time that the system gave to others; such a frame says little of ours.
+    const auto uninterrupted =
+        std::partition(frames.begin(), frames.end(), [](const Frame& f) { return !f.interrupted; });
+    timing.counters["interrupted_frames"] = static_cast<double>(frames.end() - uninterrupted);
+    timing.counters["uninterrupted_worst_ms"] =
+        std::max_element(frames.begin(), uninterrupted,
+                         [](const Frame& a, const Frame& b) { return a.milliseconds < b.milliseconds; })
+            ->milliseconds;
 
     timing.counters["midnight_worst_ms"] = WorstAround(frames, 0);
     timing.counters["noon_worst_ms"] = WorstAround(frames, 12);
