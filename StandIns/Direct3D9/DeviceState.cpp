@@ -3,43 +3,50 @@
 namespace standin
 {
 
+// In the table of states, each name stands once: as the identifier without its prefix D3DRS_.
+// clang-format off
+#define STATE(name, initial, refused) {D3DRS_##name, #name, initial, refused}
+// clang-format on
+
 const std::vector<RenderState>& GetRenderStates()
 {
     constexpr bool Drawn = false, Refused = true;
     constexpr DWORD One = 0x3F800000; // 1.0f
     static const std::vector<RenderState> states = {
-        {D3DRS_ZENABLE, "ZENABLE", D3DZB_TRUE, Drawn},
-        {D3DRS_ZWRITEENABLE, "ZWRITEENABLE", TRUE, Drawn},
-        {D3DRS_ZFUNC, "ZFUNC", D3DCMP_LESSEQUAL, Drawn},
-        {D3DRS_DEPTHBIAS, "DEPTHBIAS", 0, Refused},
-        {D3DRS_SLOPESCALEDEPTHBIAS, "SLOPESCALEDEPTHBIAS", 0, Refused},
-        {D3DRS_STENCILENABLE, "STENCILENABLE", FALSE, Refused},
-        {D3DRS_STENCILFUNC, "STENCILFUNC", D3DCMP_ALWAYS, Drawn},
-        {D3DRS_FILLMODE, "FILLMODE", D3DFILL_SOLID, Refused},
-        {D3DRS_CULLMODE, "CULLMODE", D3DCULL_CCW, Drawn},
-        {D3DRS_CLIPPLANEENABLE, "CLIPPLANEENABLE", 0, Refused},
-        {D3DRS_LIGHTING, "LIGHTING", TRUE, Drawn},
-        {D3DRS_FOGENABLE, "FOGENABLE", FALSE, Refused},
-        {D3DRS_FOGCOLOR, "FOGCOLOR", 0, Drawn},
-        {D3DRS_FOGTABLEMODE, "FOGTABLEMODE", D3DFOG_NONE, Drawn},
-        {D3DRS_FOGSTART, "FOGSTART", 0, Drawn},
-        {D3DRS_FOGEND, "FOGEND", One, Drawn},
-        {D3DRS_ALPHATESTENABLE, "ALPHATESTENABLE", FALSE, Drawn},
-        {D3DRS_ALPHAFUNC, "ALPHAFUNC", D3DCMP_ALWAYS, Drawn},
-        {D3DRS_ALPHAREF, "ALPHAREF", 0, Drawn},
-        {D3DRS_ALPHABLENDENABLE, "ALPHABLENDENABLE", FALSE, Drawn},
-        {D3DRS_SRCBLEND, "SRCBLEND", D3DBLEND_ONE, Drawn},
-        {D3DRS_DESTBLEND, "DESTBLEND", D3DBLEND_ZERO, Drawn},
-        {D3DRS_BLENDOP, "BLENDOP", D3DBLENDOP_ADD, Drawn},
-        {D3DRS_SEPARATEALPHABLENDENABLE, "SEPARATEALPHABLENDENABLE", FALSE, Drawn},
-        {D3DRS_SRCBLENDALPHA, "SRCBLENDALPHA", D3DBLEND_ONE, Drawn},
-        {D3DRS_DESTBLENDALPHA, "DESTBLENDALPHA", D3DBLEND_ZERO, Drawn},
-        {D3DRS_BLENDOPALPHA, "BLENDOPALPHA", D3DBLENDOP_ADD, Drawn},
-        {D3DRS_COLORWRITEENABLE, "COLORWRITEENABLE", 0xF, Drawn},
-        {D3DRS_SRGBWRITEENABLE, "SRGBWRITEENABLE", FALSE, Refused},
+        STATE(ZENABLE, D3DZB_TRUE, Drawn),
+        STATE(ZWRITEENABLE, TRUE, Drawn),
+        STATE(ZFUNC, D3DCMP_LESSEQUAL, Drawn),
+        STATE(DEPTHBIAS, 0, Refused),
+        STATE(SLOPESCALEDEPTHBIAS, 0, Refused),
+        STATE(STENCILENABLE, FALSE, Refused),
+        STATE(STENCILFUNC, D3DCMP_ALWAYS, Drawn),
+        STATE(FILLMODE, D3DFILL_SOLID, Refused),
+        STATE(CULLMODE, D3DCULL_CCW, Drawn),
+        STATE(CLIPPLANEENABLE, 0, Refused),
+        STATE(LIGHTING, TRUE, Drawn),
+        STATE(FOGENABLE, FALSE, Refused),
+        STATE(FOGCOLOR, 0, Drawn),
+        STATE(FOGTABLEMODE, D3DFOG_NONE, Drawn),
+        STATE(FOGSTART, 0, Drawn),
+        STATE(FOGEND, One, Drawn),
+        STATE(ALPHATESTENABLE, FALSE, Drawn),
+        STATE(ALPHAFUNC, D3DCMP_ALWAYS, Drawn),
+        STATE(ALPHAREF, 0, Drawn),
+        STATE(ALPHABLENDENABLE, FALSE, Drawn),
+        STATE(SRCBLEND, D3DBLEND_ONE, Drawn),
+        STATE(DESTBLEND, D3DBLEND_ZERO, Drawn),
+        STATE(BLENDOP, D3DBLENDOP_ADD, Drawn),
+        STATE(SEPARATEALPHABLENDENABLE, FALSE, Drawn),
+        STATE(SRCBLENDALPHA, D3DBLEND_ONE, Drawn),
+        STATE(DESTBLENDALPHA, D3DBLEND_ZERO, Drawn),
+        STATE(BLENDOPALPHA, D3DBLENDOP_ADD, Drawn),
+        STATE(COLORWRITEENABLE, 0xF, Drawn),
+        STATE(SRGBWRITEENABLE, FALSE, Refused),
     };
     return states;
 }
+
+#undef STATE
 
 DeviceState::DeviceState()
 {
