@@ -4,6 +4,7 @@
 #include "Tests/Platform/Scattering.h"
 #include "Tests/Platform/Stage.h"
 #include "Tests/Support/CapturedOutput.h"
+#include "Tests/Support/GameStates.h"
 #include "Tests/Support/TemporaryFolder.h"
 
 #include <gmock/gmock.h>
@@ -490,6 +491,18 @@ TEST_F(Lightning, StrikesOnlyWhileEnabledAndOnceItsLightIsSpread)
     m_clouds->SetLightningEnabled(true);
     for (const float seconds : {-1.0f, 1e30f, NAN})
         EXPECT_EQ(m_clouds->UpdateIllumination(seconds), S_OK);
+}
+
+TEST_F(Lightning, StrikesLookTheSameWhateverStatesTheGameLeft)
+{
+    Start(0.9f);
+    m_clouds->SetLightningEnabled(true);
+    ASSERT_LT(WaitForStrike(), 100);
+    m_clouds->Update(0.1f);
+
+    // The ribbon of the trunk, and the lines of the branches.
+    LookAtTrunk(20);
+    test::ExpectTheSameUnderLeftStates(m_stage, [this] { return DrawStrikes(); });
 }
 
 TEST_P(Glow, LiesAroundItsStrikeWhateverTheCameraHeight)

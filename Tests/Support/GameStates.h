@@ -3,7 +3,13 @@
 #include "StandIns/Direct3D9/DeviceControl.h"
 #include "StandIns/Direct3D9/DeviceState.h"
 
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -92,6 +98,17 @@ inline const std::vector<GameStates>& GetGameStates()
     return table;
 }
 
+/// The table, and then all of its states at once.
+inline std::vector<GameStates> GetGameStatesAndAllAtOnce()
+{
+    std::vector<GameStates> cases = GetGameStates();
+    GameStates all = {"all of them at once", {}};
+    for (const GameStates& left : cases)
+        all.states.insert(all.states.end(), left.states.begin(), left.states.end());
+    cases.push_back(all);
+    return cases;
+}
+
 /// As the lines of a host script.
 inline std::string ToScript(const GameStates& left)
 {
@@ -123,7 +140,7 @@ inline void Leave(IDirect3DDevice9* device, const GameStates& left)
 }
 
 /// What a game may find changed on the device after a frame: every state that it can set, and what it bound apart
-/// from its render target. Objects are compared by address, and not held.
+/// from its render target. Objects are compared by address, and held, as a game holds what it binds.
 struct DeviceSnapshot
 {
     static constexpr D3DTEXTURESTAGESTATETYPE StageStates[] = {D3DTSS_COLOROP,        D3DTSS_COLORARG1,
@@ -137,6 +154,17 @@ struct DeviceSnapshot
                                                                D3DTSS_RESULTARG,      D3DTSS_CONSTANT};
     static constexpr DWORD FirstSamplerState = D3DSAMP_ADDRESSU, LastSamplerState = D3DSAMP_SRGBTEXTURE;
 
+    /// Takes over a reference.
+    template <class Object>
+    static std::shared_ptr<Object> Hold(Object* object)
+    {
+        return {object, [](Object* held)
+                {
+                    if (held)
+                        held->Release();
+                }};
+    }
+
     explicit DeviceSnapshot(IDirect3DDevice9* device)
     {
         for (const standin::RenderState& state : standin::GetRenderStates())
@@ -147,17 +175,16 @@ struct DeviceSnapshot
                 device->GetSamplerState(unit, static_cast<D3DSAMPLERSTATETYPE>(type), &samplerStates[{unit, type}]);
             IDirect3DBaseTexture9* texture = nullptr;
             device->GetTexture(unit, &texture);
-            textures.push_back(texture);
-            if (texture)
-                texture->Release();
+            textures.push_back(Hold(texture));
         }
         for (DWORD stage = 0; stage < standin::StageCount; ++stage)
             for (const D3DTEXTURESTAGESTATETYPE type : StageStates)
                 device->GetTextureStageState(stage, type, &stageStates[{stage, type}]);
         device->GetViewport(&viewport);
         device->GetScissorRect(&scissorRect);
-        if (SUCCEEDED(device->GetDepthStencilSurface(&depthStencil)))
-            depthStencil->Release();
+        IDirect3DSurface9* surface = nullptr;
+        device->GetDepthStencilSurface(&surface);
+        depthStencil = Hold(surface);
     }
 
     void WriteTo(IDirect3DDevice9* device) const
@@ -169,8 +196,8 @@ struct DeviceSnapshot
         for (const auto& [place, value] : stageStates)
             device->SetTextureStageState(place.first, static_cast<D3DTEXTURESTAGESTATETYPE>(place.second), value);
         for (DWORD unit = 0; unit < textures.size(); ++unit)
-            device->SetTexture(unit, textures[unit]);
-        device->SetDepthStencilSurface(depthStencil);
+            device->SetTexture(unit, textures[unit].get());
+        device->SetDepthStencilSurface(depthStencil.get());
         device->SetViewport(&viewport);
         device->SetScissorRect(&scissorRect);
     }
@@ -207,10 +234,40 @@ struct DeviceSnapshot
 
     std::map<D3DRENDERSTATETYPE, DWORD> renderStates;
     std::map<std::pair<DWORD, DWORD>, DWORD> samplerStates, stageStates;
-    std::vector<IDirect3DBaseTexture9*> textures;
-    IDirect3DSurface9* depthStencil = nullptr;
+    std::vector<std::shared_ptr<IDirect3DBaseTexture9>> textures;
+    std::shared_ptr<IDirect3DSurface9> depthStencil;
     D3DVIEWPORT9 viewport = {};
     RECT scissorRect = {};
 };
+
+/// Pixels that differ from the same pixel of the other picture by more than 1e-3 in any channel.
+inline std::size_t CountDiffering(const standin::Image& a, const standin::Image& b)
+{
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < a.pixels.size(); ++i)
+    {
+        const standin::Pixel &p = a.pixels[i], &q = b.pixels.at(i);
+        count += std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b), std::abs(p.a - q.a)}) > 1e-3f;
+    }
+    return count;
+}
+
+/// Draws on the device as it is, then after a game has left each group of the table, and all of them. Neither the
+/// picture nor any state may change. The device is left as it was.
+inline void ExpectTheSameUnderLeftStates(IDirect3DDevice9* device, const std::function<standin::Image()>& draw)
+{
+    const standin::Image expected = draw();
+    const DeviceSnapshot clean(device);
+    for (const GameStates& left : GetGameStatesAndAllAtOnce())
+    {
+        SCOPED_TRACE(left.name);
+        clean.WriteTo(device);
+        Leave(device, left);
+        const DeviceSnapshot leftBehind(device);
+        EXPECT_EQ(CountDiffering(draw(), expected), 0u);
+        EXPECT_THAT(leftBehind.ListChanges(DeviceSnapshot(device)), testing::IsEmpty());
+    }
+    clean.WriteTo(device);
+}
 
 } // namespace test
