@@ -283,8 +283,11 @@ TEST(Drawing, TheScissorTestCropsDrawsAndClearsUntilATargetIsBound)
     device->SetRenderState(D3DRS_SCISSORTESTENABLE, TRUE);
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1, 0);
     EXPECT_EQ(Coverage(device), "#../###/");
+    device->SetRenderState(D3DRS_SCISSORTESTENABLE, FALSE);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1, 0);
+    device->SetRenderState(D3DRS_SCISSORTESTENABLE, TRUE);
     Paint(device, {1, 1, 1, 1});
-    EXPECT_EQ(Coverage(device), "###/###/");
+    EXPECT_EQ(Coverage(device), ".##/.../");
 
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1, 0);
     device.BindNewTarget(2, 2);
