@@ -73,10 +73,13 @@ HRESULT Device::CheckDraw(UINT stride)
         return Complain(reason);
     };
 
+    // The fixed function's pixels read texture coordinate 0 alone, so only its wrapping can show.
+    const auto isUnread = [this](D3DRENDERSTATETYPE type)
+    { return !m_state.pixelShader && type > D3DRS_WRAP0 && type <= D3DRS_WRAP7; };
     for (const RenderState& state : GetRenderStates())
     {
         const DWORD value = m_state.renderStates.at(state.type);
-        if (state.refusesDraws && value != state.initial)
+        if (state.refusesDraws && value != state.initial && !isUnread(state.type))
             return refuse("D3DRS_" + std::string(state.name) + " is " + std::to_string(value));
     }
     if (!m_state.pixelShader)

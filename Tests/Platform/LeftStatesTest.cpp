@@ -1,4 +1,6 @@
 #include "Platform/Windows/DirectX 9/OrvelAtmosphericsRenderer.h"
+#include "Platform/Windows/DirectX 9/OrvelWeatherRenderer.h"
+#include "Platform/Windows/DirectX 9/SavedRenderTarget.h"
 #include "Platform/Windows/DirectX 9/ScreenQuad.h"
 #include "Sky/Sky.h"
 #include "Tests/Platform/Stage.h"
@@ -63,4 +65,58 @@ TEST(PassesUnderLeftStates, TheAtmosphericsPassDrawsTheSame)
                                            EXPECT_EQ(pass.Render(), S_OK);
                                            return stage.ReadTarget();
                                        });
+}
+
+// The gamma pass copies its buffer without a shader, over whatever depth and alpha the target holds.
+TEST(PassesUnderLeftStates, TheCopyOfTheGammaPassDrawsTheSame)
+{
+    constexpr int Size = 15;
+    test::Stage stage(Size, Size);
+    OrvelWeatherRenderer renderer(true, true, Size, Size, false, false, false, false, false);
+    ASSERT_EQ(renderer.RestoreDeviceObjects(stage), S_OK);
+    const auto ramp = stage.Paint(Size, Size, [](float u, float v) { return float4(u, v, 0.25f, 0.5f); });
+    const auto draw = [&]
+    {
+        stage.Clear(0xCC336699, 0.5f);
+        EXPECT_EQ(renderer.RenderBufferToScreen(ramp, Size, Size, false, false), S_OK);
+        return stage.ReadTarget();
+    };
+
+    EXPECT_TRUE(test::HasColour(draw().At(Size / 2, Size / 2), {0.5f, 0.5f, 0.25f, 0.5f}, 1e-4f));
+    test::ExpectTheSameUnderLeftStates(stage, draw);
+}
+
+TEST(SavedRenderTarget, GivesBackTheTargetItsDepthBufferOrNoneTheViewportAndTheScissorRectangle)
+{
+    test::Stage stage(8, 8);
+    const D3DVIEWPORT9 viewport = {1, 2, 4, 5, 0.25f, 0.75f};
+    const RECT scissor = {2, 3, 6, 7};
+    for (const bool withDepth : {true, false})
+    {
+        SCOPED_TRACE(withDepth ? "with a depth buffer" : "without one");
+        IDirect3DSurface9* depth = nullptr;
+        stage->CreateDepthStencilSurface(8, 8, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, 0, FALSE, &depth, nullptr);
+        const test::Held<IDirect3DSurface9> heldDepth(depth);
+        stage->SetDepthStencilSurface(withDepth ? depth : nullptr);
+        stage->SetViewport(&viewport);
+        stage->SetScissorRect(&scissor);
+        const test::DeviceSnapshot before(stage);
+        IDirect3DSurface9* target = nullptr;
+        stage->GetRenderTarget(0, &target);
+        const test::Held<IDirect3DSurface9> heldTarget(target);
+
+        IDirect3DSurface9* otherDepth = nullptr;
+        stage->CreateDepthStencilSurface(4, 4, D3DFMT_D16, D3DMULTISAMPLE_NONE, 0, FALSE, &otherDepth, nullptr);
+        const test::Held<IDirect3DSurface9> heldOtherDepth(otherDepth);
+        {
+            const orvel::dx9::SavedRenderTarget saved(stage);
+            const auto other = stage.BindNewTarget(4, 4);
+            stage->SetDepthStencilSurface(withDepth ? nullptr : otherDepth);
+        }
+
+        IDirect3DSurface9* after = nullptr;
+        stage->GetRenderTarget(0, &after);
+        EXPECT_EQ(test::Held<IDirect3DSurface9>(after).get(), target);
+        EXPECT_THAT(before.ListChanges(test::DeviceSnapshot(stage)), testing::IsEmpty());
+    }
 }
