@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <iostream>
 #include <optional>
 #include <string>
 
@@ -184,7 +183,6 @@ TEST_F(Frames, TheCloudsChangeNoMoreInTheHourAfterMidnightThanAfterNoon)
             EXPECT_GT(noon, 0.5) << "the clouds move";
         }
         EXPECT_LE(midnight, 1.5 * noon + 0.02) << "noon " << noon;
-        std::cout << c.layer << " " << c.windMph << ": " << midnight << " / " << noon << std::endl;
     }
 }
 
