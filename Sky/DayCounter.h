@@ -19,10 +19,10 @@ class DayCounter
 {
 public:
     /// Tells the next call of Follow how far the clock has run since the last. Steps told before it add up.
-    /// @param days  0 or more; a step that is not finite or is negative is ignored
+    /// @param days  negative for a clock that was set back; a step that is not finite is ignored
     void ExpectStep(double days)
     {
-        if (days >= 0 && std::isfinite(days))
+        if (std::isfinite(days))
             m_expectedStep = m_expectedStep.value_or(0) + days;
     }
 

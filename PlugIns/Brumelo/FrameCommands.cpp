@@ -4,7 +4,6 @@
 #include "Platform/Windows/DirectX 9/SavedRenderTarget.h"
 #include "PlugIns/Brumelo/Exports.h"
 #include "PlugIns/Brumelo/State.h"
-#include "Sky/InterpolatedFadeTable.h"
 
 #include <algorithm>
 #include <iostream>
@@ -91,23 +90,6 @@ void RenderToImage(IDirect3DTexture9* texture, void (*draw)())
     EndRenderToImage(device);
 }
 
-/// The models count the midnights that a step passes from its length, which the sky's daytime alone cannot tell.
-void TellModelsTheStep(float hours)
-{
-    const double days = static_cast<double>(hours) / orvel::math::HoursPerDay;
-    OrvelWeatherRenderer& weather = *state.weatherRenderer;
-    if (OrvelSkyRenderer* sky = weather.GetSkyRenderer())
-        if (auto* table = dynamic_cast<orvel::sky::InterpolatedFadeTable*>(sky->GetFadeTableInterface()))
-            table->ExpectClockStep(days);
-    const auto tell = [=](const orvel::dx9::CloudLayerRenderer* layer)
-    {
-        if (layer)
-            layer->GetCloudKeyframer()->ExpectClockStep(days);
-    };
-    tell(weather.GetCloudRenderer());
-    tell(weather.Get2DCloudRenderer());
-}
-
 void DrawFrame()
 {
     state.hdrRenderer->StartRender();
@@ -180,7 +162,7 @@ void VXUpdate(float hours)
         return;
 
     const float step = state.clock.StepTo(hours, state.GetSkyHour());
-    TellModelsTheStep(step);
+    state.TellModelsTheStep(step);
     state.weatherRenderer->Update(step * orvel::math::SecondsPerHour);
     RenderToImage(texture, DrawFrame);
 }

@@ -8,9 +8,8 @@ namespace orvel::plugin
 /// Turns a script's hours into steps for the sky's clock, which only moves forward.
 ///
 /// A script may wrap its hours at midnight or count on, so the sky heads for their time of day; one that counts on by
-/// whole days takes the sky on by as many. The sky's hour is a
-/// sum of rounded steps and is often a hair off. Where it is, only the script's own movement can tell a step of
-/// nothing from one of a whole day.
+/// whole days takes the sky on by as many. The sky's hour is a sum of rounded steps and is often a hair off. Where it
+/// is, only the script's own movement can tell a step of nothing from one of a whole day.
 class ORVEL_API ScriptClock
 {
 public:

@@ -241,6 +241,25 @@ TEST_F(Frames, EveryStepOfTheClockMovesTheWindAndTheCloudsByItsLength)
     }
 }
 
+// The sky keeps its date when its hour is set, so the models see a step within the day, even one of more than half.
+TEST_F(Frames, AnHourSetBackKeepsTheDayAndTakesTheWindBack)
+{
+    Run("VX SET WIND 20, 90 \n VX SET CLOUDY 0.5 \n VX INIT 1, 10 \n VX UPDATE 20 \n VX UPDATE 20");
+    const orvel::dx9::CloudLayerRenderer& layer = *state.weatherRenderer->GetCloudRenderer();
+    const float before = layer.GetCloudInterface()->GetWindOffset().x;
+    const int day = GetDay();
+
+    GetPlugIn().GetExport<void(float)>("?VXSetTime@@YAXM@Z")(6);
+    Run("VX UPDATE 6");
+    Vector3 minimum, maximum;
+    layer.GetCloudInterface()->GetExtents(minimum, maximum);
+    const double box = maximum.x - minimum.x;
+    const double moved = layer.GetCloudInterface()->GetWindOffset().x - before;
+    const double expected = -layer.GetCloudKeyframer()->GetWindSpeed() * 14 * 3600.0;
+    EXPECT_NEAR(moved - expected - box * std::round((moved - expected) / box), 0, 1);
+    EXPECT_EQ(GetDay(), day);
+}
+
 TEST_F(Frames, TheSkyComesBackAfterALossAndAfterADroppedTarget)
 {
     const int objects = GetControl().CountLiveObjects();
