@@ -77,6 +77,7 @@ BENCHMARK(TimeJump)->Unit(benchmark::kMillisecond)->UseManualTime();
 constexpr int FramesPerHour = 60 * 60;
 constexpr int FramesPerStep = FramesPerHour / StepsPerHour;
 constexpr double HoursPerDay = 24;
+constexpr double StartHour = 6.01;
 
 struct Frame
 {
@@ -105,9 +106,37 @@ double WorstAround(Frames::const_iterator first, Frames::const_iterator last, do
     return worst;
 }
 
+/// A script's clock at 60 frames a second and a game minute a second, from an hour of the day, the hours wrapping from
+/// 24 to 0 as a script's do.
+class FrameClock
+{
+public:
+    FrameClock(Game& game, double start) : m_game(game), m_start(start), m_hour(start) {}
+
+    /// The first steps of the cirrus and the clouds still find the keyframes of the start.
+    void PassTheFirstSteps()
+    {
+        while (m_frame < 2 * FramesPerStep)
+            DrawFrame();
+    }
+
+    void DrawFrame()
+    {
+        m_hour = std::fmod(m_start + static_cast<double>(++m_frame) / FramesPerHour, HoursPerDay);
+        m_game.Update(m_hour);
+    }
+
+    double GetHour() const { return m_hour; }
+
+private:
+    Game& m_game;
+    double m_start;
+    double m_hour;
+    int m_frame = 0;
+};
+
 /// Times a frame for each iteration. Time is then the mean.
-template <class DrawFrame>
-Frames TimeFrames(benchmark::State& timing, const double& hour, DrawFrame drawFrame)
+Frames TimeFrames(benchmark::State& timing, FrameClock& clock)
 {
     // Growing the list in the middle of the run would slow the frames after it.
     Frames frames;
@@ -115,9 +144,9 @@ Frames TimeFrames(benchmark::State& timing, const double& hour, DrawFrame drawFr
     for (auto _ : timing)
     {
         const long preemptions = CountPreemptions();
-        const double seconds = TimeWithoutDevice(drawFrame);
+        const double seconds = TimeWithoutDevice([&] { clock.DrawFrame(); });
         timing.SetIterationTime(seconds);
-        frames.push_back({seconds * 1000, hour, CountPreemptions() != preemptions});
+        frames.push_back({seconds * 1000, clock.GetHour(), CountPreemptions() != preemptions});
     }
     return frames;
 }
@@ -144,25 +173,15 @@ Frames::iterator ReportFrames(benchmark::State& timing, Frames& frames)
     return uninterrupted;
 }
 
-/// A whole game day, with wind and cirrus, and with the hours wrapping from 24 to 0 as a script's do.
+/// A whole game day, with wind and cirrus.
 void GameDay(benchmark::State& timing)
 {
-    constexpr double start = 6.01;
-    Game game(start);
+    Game game(StartHour);
     game.Run("VX SET WIND 10, 45");
-    int frame = 0;
-    double hour = start;
-    const auto drawFrame = [&]
-    {
-        hour = std::fmod(start + static_cast<double>(++frame) / FramesPerHour, HoursPerDay);
-        game.Update(hour);
-    };
+    FrameClock clock(game, StartHour);
+    clock.PassTheFirstSteps();
 
-    // The first steps of the cirrus and the clouds still find the keyframes of the start.
-    while (frame < 2 * FramesPerStep)
-        drawFrame();
-
-    Frames frames = TimeFrames(timing, hour, drawFrame);
+    Frames frames = TimeFrames(timing, clock);
     const auto uninterrupted = ReportFrames(timing, frames);
     timing.counters["uninterrupted_midnight_worst_ms"] = WorstAround(frames.begin(), uninterrupted, 0);
     timing.counters["uninterrupted_noon_worst_ms"] = WorstAround(frames.begin(), uninterrupted, 12);
@@ -173,21 +192,13 @@ BENCHMARK(GameDay)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2
 /// wind and the keyframes have grown with the days, and a frame should cost no more for it.
 void LateFrame(benchmark::State& timing)
 {
-    constexpr double start = 6.01;
-    Game game(start);
+    Game game(StartHour);
     game.Run("VX SET WIND 20, 45");
-    game.Update(start + HoursPerDay * static_cast<double>(timing.range(0)));
-    int frame = 0;
-    double hour = start;
-    const auto drawFrame = [&]
-    {
-        hour = std::fmod(start + static_cast<double>(++frame) / FramesPerHour, HoursPerDay);
-        game.Update(hour);
-    };
-    while (frame < 2 * FramesPerStep)
-        drawFrame();
+    game.Update(StartHour + HoursPerDay * static_cast<double>(timing.range(0)));
+    FrameClock clock(game, StartHour);
+    clock.PassTheFirstSteps();
 
-    Frames frames = TimeFrames(timing, hour, drawFrame);
+    Frames frames = TimeFrames(timing, clock);
     ReportFrames(timing, frames);
 }
 BENCHMARK(LateFrame)

@@ -140,51 +140,62 @@ TEST_F(Frames, APausedClockHoldsTheDateUntilTheSkyIsSet)
     EXPECT_EQ(GetDay(), day + 1);
 }
 
-TEST_F(Frames, TheCloudsChangeNoMoreInTheHourAfterMidnightThanAfterNoon)
+/// One layer of clouds, shown alone, in a wind of so many mph.
+struct Layer
 {
-    // The sun stands still, so that only the clouds change. Each layer is shown alone, and the wind moves the clouds
-    // 600 m a game minute, or not at all.
-    const struct
-    {
-        const char* layer;
-        const char* weather;
-        float windMph;
-    } cases[] = {
-        {"volumetric", "VX SET CLOUDY 0.5 \n VX SET CIRRUS CLOUDS -1", 0},
-        {"volumetric", "VX SET CLOUDY 0.5 \n VX SET CIRRUS CLOUDS -1", 20},
-        {"2-D", "VX SET CLOUDY 0 \n VX SET CIRRUS CLOUDS 1", 0},
-        {"2-D", "VX SET CLOUDY 0 \n VX SET CIRRUS CLOUDS 1", 20},
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(testing::Message() << c.layer << " clouds, wind " << c.windMph << " mph");
-        Run("host camera 0, 2, 0, 270, 30 \n VX SET SUN DIRECTION 0.3, 0.5, 1 \n VX SET WIND " +
-            std::to_string(c.windMph) + ", 90 \n" + c.weather + "\n VX INIT 1, 10");
+    const char* name;
+    const char* weather;
+    float windMph;
+};
 
-        // After a jump to two steps of the cirrus before, a frame each game minute as the hours wrap, to an hour after.
-        const auto largestChangeAfter = [&](int hour)
-        {
-            double largest = 0;
-            std::optional<Picture> before;
-            for (int minute = -24; minute <= 60; ++minute)
-            {
-                Run("VX UPDATE " + std::to_string(std::fmod(hour + minute / 60.0 + 24, 24)));
-                if (minute > 0)
-                    largest = std::max(largest, MeanDistance(*before, GetPicture()));
-                if (minute >= 0)
-                    before = GetPicture();
-            }
-            return largest;
-        };
-        const double noon = largestChangeAfter(12);
-        const double midnight = largestChangeAfter(0);
-        if (c.windMph > 0)
-        {
-            EXPECT_GT(noon, 0.5) << "the clouds move";
-        }
-        EXPECT_LE(midnight, 1.5 * noon + 0.02) << "noon " << noon;
-    }
+void PrintTo(const Layer& layer, std::ostream* stream)
+{
+    *stream << layer.name;
 }
+
+class LayerAlone : public Frames, public testing::WithParamInterface<Layer>
+{
+};
+
+TEST_P(LayerAlone, ChangesNoMoreInTheHourAfterMidnightThanAfterNoon)
+{
+    // The sun stands still, so that only the clouds change; a wind of 20 mph moves them 600 m a game minute.
+    const Layer& layer = GetParam();
+    Run("host camera 0, 2, 0, 270, 30 \n VX SET SUN DIRECTION 0.3, 0.5, 1 \n VX SET WIND " +
+        std::to_string(layer.windMph) + ", 90 \n" + layer.weather + "\n VX INIT 1, 10");
+
+    // After a jump to two steps of the cirrus before, a frame each game minute as the hours wrap, to an hour after.
+    const auto largestChangeAfter = [&](int hour)
+    {
+        double largest = 0;
+        std::optional<Picture> before;
+        for (int minute = -24; minute <= 60; ++minute)
+        {
+            Run("VX UPDATE " + std::to_string(std::fmod(hour + minute / 60.0 + 24, 24)));
+            if (minute > 0)
+                largest = std::max(largest, MeanDistance(*before, GetPicture()));
+            if (minute >= 0)
+                before = GetPicture();
+        }
+        return largest;
+    };
+    const double noon = largestChangeAfter(12);
+    const double midnight = largestChangeAfter(0);
+    if (layer.windMph > 0)
+    {
+        EXPECT_GT(noon, 0.5) << "the clouds move";
+    }
+    EXPECT_LE(midnight, 1.5 * noon + 0.02) << "noon " << noon;
+}
+
+const Layer Layers[] = {
+    {"Volumetric", "VX SET CLOUDY 0.5 \n VX SET CIRRUS CLOUDS -1", 0},
+    {"VolumetricInTheWind", "VX SET CLOUDY 0.5 \n VX SET CIRRUS CLOUDS -1", 20},
+    {"Flat", "VX SET CLOUDY 0 \n VX SET CIRRUS CLOUDS 1", 0},
+    {"FlatInTheWind", "VX SET CLOUDY 0 \n VX SET CIRRUS CLOUDS 1", 20},
+};
+INSTANTIATE_TEST_SUITE_P(Clouds, LayerAlone, testing::ValuesIn(Layers),
+                         [](const testing::TestParamInfo<Layer>& each) { return std::string(each.param.name); });
 
 // The offsets are compared within whole boxes, by which the clouds repeat.
 TEST_F(Frames, EveryStepOfTheClockMovesTheWindAndTheCloudsByItsLength)
