@@ -77,6 +77,9 @@ void VXSetTime(float hour)
 {
     if (!state.Accepts(hour))
         return;
+    // The date stays, so the models see a step within the day, forward or back.
+    const float before = state.GetSkyHour();
     SkyRenderer().SetTime(hour);
+    state.TellModelsTheStep(state.GetSkyHour() - before);
     state.clock.SkyWasSetTo(state.GetSkyHour());
 }
