@@ -1,19 +1,71 @@
 #include "StandIns/D3DX/Sources.h"
 
-#include <fstream>
-#include <sstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace standin
 {
-
-std::optional<std::string> ReadFile(LPCSTR name)
+namespace
 {
-    std::ifstream file(name, std::ios::binary);
-    if (!file)
+
+std::string Describe(int error)
+{
+    return std::strerror(error);
+}
+
+std::string TooLarge(std::size_t maxBytes)
+{
+    return "is larger than " + std::to_string(maxBytes) + " bytes";
+}
+
+} // namespace
+
+std::optional<std::string> ReadFile(LPCSTR name, std::size_t maxBytes, std::string& refusal)
+{
+    refusal.clear();
+    // The kind and size come first, so that no device is opened. Opening a pipe would wait for a writer, and a pipe
+    // made between the two calls does not wait either.
+    struct stat status = {};
+    if (stat(name, &status) != 0)
+    {
+        if (errno != ENOENT && errno != ENOTDIR)
+            refusal = "cannot be read: " + Describe(errno);
         return std::nullopt;
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
+    }
+    const int file = open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (file < 0)
+    {
+        refusal = "cannot be opened: " + Describe(errno);
+        return std::nullopt;
+    }
+    if (fstat(file, &status) != 0 || !S_ISREG(status.st_mode))
+        refusal = "is not a regular file";
+    else if (static_cast<std::uintmax_t>(status.st_size) > maxBytes)
+        refusal = TooLarge(maxBytes);
+
+    // The file may grow while it is read: one byte beyond the limit tells.
+    std::string bytes;
+    while (refusal.empty())
+    {
+        char buffer[1 << 16];
+        const ssize_t part = read(file, buffer, std::min(sizeof buffer, maxBytes + 1 - bytes.size()));
+        if (part < 0 && errno == EINTR)
+            continue;
+        if (part < 0)
+            refusal = "cannot be read: " + Describe(errno);
+        else if (part == 0)
+            break;
+        else if (bytes.append(buffer, static_cast<std::size_t>(part)).size() > maxBytes)
+            refusal = TooLarge(maxBytes);
+    }
+    close(file);
+    if (!refusal.empty())
+        return std::nullopt;
+    return bytes;
 }
 
 std::optional<std::string> ReadResource(HMODULE module, LPCSTR name)
