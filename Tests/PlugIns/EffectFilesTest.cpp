@@ -124,7 +124,7 @@ protected:
                                       << "VX INIT 1, 10\n"
                                       << commands << "\nVX UPDATE 16\n VX UPDATE 16.1\n host write 1, sky.png\n";
         // Only a hang runs into the time-out.
-        const std::string shell = "cd '" + bin.string() + "' && " + AddressLimit() + " timeout -s KILL 300 '" +
+        const std::string shell = "cd '" + bin.string() + "' && " + AddressLimit() + " timeout -s KILL 120 '" +
                                   HOST_PROGRAM "' sky.vx >out 2>err";
         const int status = std::system(shell.c_str());
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(bin / "sky.png"), ReadText(bin / "err")};
