@@ -156,6 +156,21 @@ TEST_F(Loader, FallsBackToTheResourceWhenTheFileLacksWhatTheResourceHas)
     }
 }
 
+// A few hundred bytes of macros that double each other make megabytes, which cross from the compiler's process
+// only up to the limit.
+TEST_F(Loader, FallsBackToTheResourceWhenThePreprocessorMakesTooMuchText)
+{
+    std::string text = "#define D0 x;\n";
+    for (int i = 1; i <= 22; ++i)
+        text += "#define D" + std::to_string(i) + " D" + std::to_string(i - 1) + " D" + std::to_string(i - 1) + "\n";
+    WriteFile("orvel_rain.fx", text + "D22\n" + ReadResource("orvel_rain.fx"));
+
+    ASSERT_EQ(CreateDX9Effect(stage, *effect.Receive(), "orvel_rain.fx"), S_OK);
+    EXPECT_THAT(errors.GetText(), HasSubstr("Errors building " + GetPath("orvel_rain.fx") +
+                                            "\nERROR: the preprocessed text is larger than 4194304 bytes\n"));
+    EXPECT_TRUE(Has("intensity"));
+}
+
 // Every reset of the device loads all effects again, and a file that fails may take the compiler's whole time limit.
 TEST_F(Loader, DoesNotBuildAFailedFileAgainUntilItChanges)
 {
