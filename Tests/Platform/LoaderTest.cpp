@@ -156,14 +156,15 @@ TEST_F(Loader, FallsBackToTheResourceWhenTheFileLacksWhatTheResourceHas)
     }
 }
 
-// A few hundred bytes of macros that double each other make megabytes, which cross from the compiler's process
+// A few KB of macros that double each other make megabytes, which cross from the compiler's process
 // only up to the limit.
 TEST_F(Loader, FallsBackToTheResourceWhenThePreprocessorMakesTooMuchText)
 {
-    std::string text = "#define D0 x;\n";
-    for (int i = 1; i <= 22; ++i)
+    // Long names, so that few tokens make the megabytes.
+    std::string text = "#define D0 " + std::string(1000, 'a') + "\n";
+    for (int i = 1; i <= 13; ++i)
         text += "#define D" + std::to_string(i) + " D" + std::to_string(i - 1) + " D" + std::to_string(i - 1) + "\n";
-    WriteFile("orvel_rain.fx", text + "D22\n" + ReadResource("orvel_rain.fx"));
+    WriteFile("orvel_rain.fx", text + "D13\n" + ReadResource("orvel_rain.fx"));
 
     ASSERT_EQ(CreateDX9Effect(stage, *effect.Receive(), "orvel_rain.fx"), S_OK);
     EXPECT_THAT(errors.GetText(), HasSubstr("Errors building " + GetPath("orvel_rain.fx") +
