@@ -295,6 +295,28 @@ TYPED_TEST(CloudScene, StandsStillWhileLostAndShowsTheSameCloudsAfterTheReset)
     EXPECT_LT(test::GetMeanDifference(this->Draw(), before), 0.0005f);
 }
 
+TYPED_TEST(CloudScene, ShowsTheSameCloudsAfterAResetBetweenKeyframesOfTwoDays)
+{
+    // Ten steps an hour from 23:36, past the first keyframes, which share one noise time: halfway from the keyframe
+    // of 23:54 to that of 00:00 on the next day.
+    constexpr float Start = 23.6f / 24;
+    this->m_clouds->SetStepsPerHour(10);
+    this->m_sky.SetDaytime(Start);
+    this->m_clouds->GetCloudKeyframer()->SetInterpStartTime(Start);
+    this->Start(0.7f);
+    this->Pass(0.35f * Hour, 7);
+    ASSERT_NEAR(this->m_clouds->GetCloudKeyframer()->GetInterpolation(), 0.5f, 0.01f);
+    const Image before = this->Draw();
+    const float daytime = this->m_sky.GetDaytime();
+    ASSERT_GT(GetCover(before), 0.03f);
+
+    EXPECT_EQ(this->m_clouds->InvalidateDeviceObjects(), S_OK);
+    this->m_sky.SetDaytime(daytime);
+    ASSERT_EQ(this->m_stage.Reset(), S_OK);
+    this->Start(0.7f);
+    EXPECT_LT(test::GetMeanDifference(this->Draw(), before), 0.0005f);
+}
+
 TYPED_TEST(CloudScene, ReportsAFailedRestoreAndDrawsNothingUntilOneSucceeds)
 {
     // With an outside image there is no creation whose failure may pass.

@@ -8,6 +8,7 @@
 #include "Platform/Windows/DirectX 9/VReturn.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace orvel::dx9
 {
@@ -100,11 +101,13 @@ HRESULT CloudLayerRenderer::ConnectKeyframer(IDirect3DDevice9* device)
 {
     // The cloud is ahead of the picture, by hours after a jump in time. Turning its noise back brings the clouds that
     // were lost. Only a partial update passes the cloud's time on to the noise.
-    const std::optional<float> lostDaytime = std::exchange(m_lostShapeDaytime, std::nullopt);
-    if (lostDaytime)
+    const std::optional<double> lostTime = std::exchange(m_lostShapeTime, std::nullopt);
+    if (lostTime)
     {
-        m_shapeDaytime = *lostDaytime;
-        m_cloud->SetDaytime(m_shapeDaytime);
+        m_shapeTime = *lostTime;
+        const double day = std::floor(m_shapeTime);
+        m_cloud->SetDayNumber(static_cast<int>(day));
+        m_cloud->SetDaytime(static_cast<float>(m_shapeTime - day));
         m_cloud->StartMarching();
         m_cloud->UpdatePartial(0);
     }
@@ -114,7 +117,7 @@ HRESULT CloudLayerRenderer::ConnectKeyframer(IDirect3DDevice9* device)
     m_keyframer->SetRenderCallback(this);
 
     // The next update moves the noise forward again, and the light has to follow.
-    if (lostDaytime)
+    if (lostTime)
         m_cloud->StartMarching();
     return m_keyframesResult;
 }
@@ -123,8 +126,8 @@ HRESULT CloudLayerRenderer::InvalidateLayer()
 {
     if (IsRestored())
     {
-        const float earlier = m_keyframes[0].shapeDaytime, later = m_keyframes[1].shapeDaytime;
-        m_lostShapeDaytime = earlier + (later - earlier) * m_keyframer->GetInterpolation();
+        const double earlier = m_keyframes[0].shapeTime, later = m_keyframes[1].shapeTime;
+        m_lostShapeTime = earlier + (later - earlier) * m_keyframer->GetInterpolation();
     }
 
     m_device = nullptr;
@@ -168,7 +171,7 @@ void CloudLayerRenderer::FillCloudTextureBlock(int texture, unsigned first, unsi
 
     Keyframe& keyframe = m_keyframes[texture];
     keyframe.texture.Lock().Write(first, count, texels, sizeof(D3DCOLOR));
-    keyframe.shapeDaytime = m_shapeDaytime;
+    keyframe.shapeTime = m_shapeTime;
 }
 
 void CloudLayerRenderer::CycleTexturesForward()
@@ -179,8 +182,13 @@ void CloudLayerRenderer::CycleTexturesForward()
 void CloudLayerRenderer::FollowSky()
 {
     // The update begins by giving the noise this time, and keeps it there while it fills textures.
-    m_shapeDaytime = m_cloud->GetDaytime();
+    m_shapeTime = GetShapeTime();
     m_keyframer->Update(m_sky->GetDaytime());
+}
+
+double CloudLayerRenderer::GetShapeTime() const
+{
+    return m_cloud->GetDayNumber() + static_cast<double>(m_cloud->GetDaytime());
 }
 
 Camera CloudLayerRenderer::GetCamera(float maxCloudDistance) const

@@ -133,7 +133,7 @@ private:
     struct Keyframe
     {
         TableTexture texture;
-        float shapeDaytime = 0; ///< the time that the cloud's noise had when the texels were made
+        double shapeTime = 0; ///< the days and daytime that the cloud's noise had when the texels were made
     };
 
     HRESULT CreateKeyframe(Keyframe& keyframe, unsigned width, unsigned length, unsigned height) const;
@@ -143,8 +143,12 @@ private:
     std::array<Keyframe, 3> m_keyframes; ///< the two that are blended, and the one being filled
     HRESULT m_keyframesResult = S_OK;    ///< of the last attempt to create them
 
-    float m_shapeDaytime = 0;                ///< the time that the cloud's noise has now
-    std::optional<float> m_lostShapeDaytime; ///< that of the clouds which were shown when their textures went
+    /// The cloud's noise time, its day number plus its daytime, in days. Keyframes on either side of a midnight are
+    /// blended through it, not through their daytimes.
+    double GetShapeTime() const;
+
+    double m_shapeTime = 0;                ///< the days and daytime of the cloud's noise now
+    std::optional<double> m_lostShapeTime; ///< those of the clouds which were shown when their textures went
 };
 
 } // namespace orvel::dx9
