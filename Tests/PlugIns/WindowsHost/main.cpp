@@ -1,6 +1,7 @@
 // brumelo-host.exe: runs a script on Brumelo.dll on Windows, as brumelo-host does on Linux with the stand-ins. It
 // knows the plug-in's commands and "host lose" and "host reset". What the plug-in writes to the debugger goes to
-// standard error.
+// standard error. The last line of standard output says that the plug-in is gone and the device is as it was; a run
+// that ends without it did not finish, whatever its exit status says.
 
 #include "Tests/PlugIns/WindowsHost/WindowsHost.h"
 
@@ -13,6 +14,7 @@ namespace
 {
 
 constexpr int UsageError = 2;
+constexpr const char* LastLine = "brumelo-host.exe: finished, and the device is held as before the plug-in came";
 constexpr const char* Usage = "Usage: brumelo-host.exe [--fpu-preserve] SCRIPT\n"
                               "Runs SCRIPT a line at a time on a device of its own, and prints what each command "
                               "returns.\n"
@@ -51,6 +53,8 @@ void RunScript(const char* name, bool preserveFpu)
         throw std::runtime_error(std::string(name) + ':' + std::to_string(number) + ": " + error.what());
     }
     host.Finish();
+    std::puts(LastLine);
+    std::fflush(stdout);
 }
 
 } // namespace
