@@ -78,6 +78,13 @@ const HostStatement HostStatements[] = {
      [](Host& host, const Arguments& given, const Path&) { host.GetImages().Drop(given.GetInteger(0)); }},
     {"host state", "S", "NAME, VALUE",
      "a render state as a game leaves it, such as ALPHAFUNC; a float state takes its bits", SetRenderState},
+    {"host make", "LLL", "IMAGE, WIDTH, HEIGHT", "a render-target image, as a game makes its own",
+     [](Host& host, const Arguments& given, const Path&)
+     {
+         if (!host.GetImages().MakeRenderTarget(given.GetInteger(0), given.GetInteger(1), given.GetInteger(2),
+                                                D3DFMT_A8R8G8B8))
+             throw std::runtime_error("the device makes no such image");
+     }},
     {"host lose", "", "", "the device is lost", [](Host& host, const Arguments&, const Path&) { host.LoseDevice(); }},
     {"host reset", "", "", "render-target images go, and the device is reset",
      [](Host& host, const Arguments&, const Path&) { host.ResetDevice(); }},
