@@ -73,8 +73,11 @@ def only_run():
         yield
 
 
-def log_tail(log):
-    return "".join((WINE_FOLDER / log).read_text(errors="replace").splitlines(True)[-10:])
+def explain(log):
+    """What the host says of its failure, or else the end of its log."""
+    lines = (WINE_FOLDER / log).read_text(errors="replace").splitlines()
+    reasons = [line for line in lines if line.startswith("brumelo-host.exe failed: ")]
+    return "\n".join(reasons or lines[-10:])
 
 
 def run(what, command, log, last_line=None, **options):
@@ -87,13 +90,13 @@ def run(what, command, log, last_line=None, **options):
         except subprocess.TimeoutExpired:
             raise RuntimeError(f"{what} did not end within {RUN_TIMEOUT} s; see build/wine/{log}")
     if done.returncode != 0:
-        raise RuntimeError(f"{what} failed with exit code {done.returncode:#x}; the end of build/wine/{log}:\n"
-                           f"{log_tail(log)}")
+        raise RuntimeError(f"{what} failed with exit code {done.returncode:#x}; see build/wine/{log}:\n"
+                           f"{explain(log)}")
     lines = done.stdout.splitlines()
     if last_line is not None:
         if not lines or lines[-1] != last_line:
             raise RuntimeError(f"{what} stopped before its last line, after {len(lines)} lines, although its exit "
-                               f"code was 0; the end of build/wine/{log}:\n{log_tail(log)}")
+                               f"code was 0; see build/wine/{log}:\n{explain(log)}")
         lines.pop()
     return lines
 
@@ -114,9 +117,11 @@ def start_wine(wine, environment):
 
 
 def queries(script):
-    """The commands that print an answer, in order: the plug-in's queries, and the exports by which the runtime asks."""
+    """The commands that print an answer, in order, each after the script's name and its line number: the plug-in's
+    queries, and the exports by which the runtime asks."""
     lines = (line.split(" #")[0].strip() for line in script.read_text().splitlines())
-    return [line for line in lines if line.replace(" ", "").startswith(("VXGET", "Get"))]
+    return [f"{script.name}:{number}: {line}" for number, line in enumerate(lines, 1)
+            if line.replace(" ", "").startswith(("VXGET", "Get"))]
 
 
 def as_float(word):

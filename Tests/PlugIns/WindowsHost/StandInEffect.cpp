@@ -19,7 +19,9 @@ constexpr std::size_t SlotCount = sizeof(ID3DXEffectVtbl) / sizeof(Slot);
 template <std::size_t slot>
 void STDMETHODCALLTYPE Unexpected()
 {
-    std::fprintf(stderr, "Brumelo called slot %u of ID3DXEffect, which the stand-in effect does not offer\n",
+    std::fprintf(stderr,
+                 "brumelo-host.exe failed: Brumelo called slot %u of ID3DXEffect, which the stand-in effect "
+                 "does not offer\n",
                  static_cast<unsigned>(slot));
     std::fflush(stderr);
     ExitProcess(3); // the arguments on the stack are unknown, so there is no way back
