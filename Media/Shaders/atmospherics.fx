@@ -19,7 +19,8 @@ texture lossTexture2;
 texture inscatterTexture1;
 texture inscatterTexture2;
 
-#define FILTERED MipFilter = Linear; MinFilter = Linear; MagFilter = Linear;
+#define FILTERED MipFilter = Linear; MinFilter = Linear; MagFilter = Linear; MaxMipLevel = 0; MipMapLodBias = 0; \
+                 SRGBTexture = false;
 #define IMAGE_STATES FILTERED AddressU = Clamp; AddressV = Clamp;
 #define TABLE_STATES FILTERED AddressU = Clamp; AddressV = Mirror; AddressW = Clamp;
 
@@ -89,7 +90,10 @@ float4 AtmosphericsPS(float2 imageCoords : TEXCOORD0, float2 onScreen : TEXCOORD
     StencilEnable = false; \
     ColorWriteEnable = 0x0000000F; \
     SRGBWriteEnable = false; \
-    ClipPlaneEnable = 0;
+    ClipPlaneEnable = 0; \
+    ScissorTestEnable = false; \
+    ShadeMode = Gouraud; \
+    Wrap0 = 0; Wrap1 = 0; Wrap2 = 0; Wrap3 = 0; Wrap4 = 0; Wrap5 = 0; Wrap6 = 0; Wrap7 = 0;
 
 technique orvel_atmospherics
 {

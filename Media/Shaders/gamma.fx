@@ -17,7 +17,7 @@ texture hdrTexture;
 texture bloomTexture; // no shader reads it
 
 #define CLAMPED_STATES MipFilter = Linear; MinFilter = Linear; MagFilter = Linear; AddressU = Clamp; AddressV = Clamp; \
-                       SRGBTexture = false;
+                       MaxMipLevel = 0; MipMapLodBias = 0; SRGBTexture = false;
 
 sampler2D hdr_texture = sampler_state { Texture = <hdrTexture>; CLAMPED_STATES };
 sampler2D bloom_texture = sampler_state { Texture = <bloomTexture>; CLAMPED_STATES };
@@ -87,7 +87,10 @@ float4 BlurPS(float2 texCoords : TEXCOORD0) : COLOR
     StencilEnable = false; \
     ColorWriteEnable = 0x0000000F; \
     SRGBWriteEnable = false; \
-    ClipPlaneEnable = 0;
+    ClipPlaneEnable = 0; \
+    ScissorTestEnable = false; \
+    ShadeMode = Gouraud; \
+    Wrap0 = 0; Wrap1 = 0; Wrap2 = 0; Wrap3 = 0; Wrap4 = 0; Wrap5 = 0; Wrap6 = 0; Wrap7 = 0;
 
 #define DEPTH(test, write) CullMode = None; ZEnable = test; ZFunc = LessEqual; ZWriteEnable = write;
 #define REPLACE AlphaBlendEnable = false;

@@ -27,7 +27,8 @@ texture cloudDensity2;
 texture noiseTexture;
 texture imageTexture;
 
-#define TILED_STATES MipFilter = Linear; MinFilter = Linear; MagFilter = Linear; AddressU = Wrap; AddressV = Wrap;
+#define TILED_STATES MipFilter = Linear; MinFilter = Linear; MagFilter = Linear; AddressU = Wrap; AddressV = Wrap; \
+                     MaxMipLevel = 0; MipMapLodBias = 0; SRGBTexture = false;
 
 sampler2D cloud_density_1 = sampler_state { Texture = <cloudDensity1>; TILED_STATES };
 sampler2D cloud_density_2 = sampler_state { Texture = <cloudDensity2>; TILED_STATES };
@@ -100,7 +101,10 @@ float4 SheetPS(SheetPoint sheet) : COLOR
     StencilEnable = false; \
     ColorWriteEnable = 0x0000000F; \
     SRGBWriteEnable = false; \
-    ClipPlaneEnable = 0;
+    ClipPlaneEnable = 0; \
+    ScissorTestEnable = false; \
+    ShadeMode = Gouraud; \
+    Wrap0 = 0; Wrap1 = 0; Wrap2 = 0; Wrap3 = 0; Wrap4 = 0; Wrap5 = 0; Wrap6 = 0; Wrap7 = 0;
 
 // Alpha blends on its own, so that it keeps the share of the background that still shows.
 technique orvel_clouds_2d

@@ -40,7 +40,8 @@ texture skyLossTexture2;
 texture skyInscatterTexture1;
 texture skyInscatterTexture2;
 
-#define LINEAR_FILTER MipFilter = Linear; MinFilter = Linear; MagFilter = Linear; SRGBTexture = 0;
+#define LINEAR_FILTER MipFilter = Linear; MinFilter = Linear; MagFilter = Linear; MaxMipLevel = 0; MipMapLodBias = 0; \
+                      SRGBTexture = 0;
 #define CLOUD_STATES LINEAR_FILTER AddressU = Wrap; AddressV = Wrap; AddressW = Clamp;
 #define SKY_TABLE_STATES LINEAR_FILTER AddressU = Clamp; AddressV = Mirror; AddressW = Clamp;
 
@@ -67,6 +68,7 @@ sampler3D lightning_illumination = sampler_state
     AddressU = Border;
     AddressV = Border;
     AddressW = Border;
+    BorderColor = 0x00000000; // no light outside the box
 };
 
 static const float IsotropicPhase = 0.079577; // 1 / (4 pi)
@@ -185,7 +187,10 @@ float4 CloudsAndLightningPS(ShellPoint shell) : COLOR
     StencilEnable = false; \
     ColorWriteEnable = 0x0000000F; \
     SRGBWriteEnable = false; \
-    ClipPlaneEnable = 0;
+    ClipPlaneEnable = 0; \
+    ScissorTestEnable = false; \
+    ShadeMode = Gouraud; \
+    Wrap0 = 0; Wrap1 = 0; Wrap2 = 0; Wrap3 = 0; Wrap4 = 0; Wrap5 = 0; Wrap6 = 0; Wrap7 = 0;
 
 // Alpha blends on its own, so that it keeps the share of the background that still shows.
 #define SHELL_STATES \

@@ -13,6 +13,8 @@ sampler2D rain_texture : register(s0) = sampler_state
     MagFilter = Linear;
     AddressU = Wrap;
     AddressV = Wrap;
+    MaxMipLevel = 0;
+    MipMapLodBias = 0;
     SRGBTexture = false;
 };
 
@@ -53,7 +55,10 @@ float4 RainPS(float3 texCoords : TEXCOORD0) : COLOR
     StencilEnable = false; \
     ColorWriteEnable = 0x0000000F; \
     SRGBWriteEnable = false; \
-    ClipPlaneEnable = 0;
+    ClipPlaneEnable = 0; \
+    ScissorTestEnable = false; \
+    ShadeMode = Gouraud; \
+    Wrap0 = 0; Wrap1 = 0; Wrap2 = 0; Wrap3 = 0; Wrap4 = 0; Wrap5 = 0; Wrap6 = 0; Wrap7 = 0;
 
 technique orvel_rain
 {

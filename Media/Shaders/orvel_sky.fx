@@ -18,7 +18,8 @@ texture skyTexture1;
 texture skyTexture2;
 texture flareTexture; // the image of the flare or of a planet
 
-#define FILTERED MipFilter = Linear; MinFilter = Linear; MagFilter = Linear; SRGBTexture = false;
+#define FILTERED MipFilter = Linear; MinFilter = Linear; MagFilter = Linear; MaxMipLevel = 0; MipMapLodBias = 0; \
+                 SRGBTexture = false;
 #define TABLE_STATES FILTERED AddressU = Mirror; AddressV = Clamp;
 
 #ifdef USE_ALTITUDE_INTERPOLATION
@@ -136,7 +137,10 @@ float4 QueryPS() : COLOR
     StencilEnable = false; \
     ColorWriteEnable = 0x0000000F; \
     SRGBWriteEnable = false; \
-    ClipPlaneEnable = 0;
+    ClipPlaneEnable = 0; \
+    ScissorTestEnable = false; \
+    ShadeMode = Gouraud; \
+    Wrap0 = 0; Wrap1 = 0; Wrap2 = 0; Wrap3 = 0; Wrap4 = 0; Wrap5 = 0; Wrap6 = 0; Wrap7 = 0;
 
 #define DEPTH_TEST(test) CullMode = None; ZEnable = test; ZFunc = LessEqual; ZWriteEnable = false;
 #define ADD(sourceFactor) \

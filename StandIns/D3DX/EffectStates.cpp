@@ -15,6 +15,7 @@ using States = std::map<std::string, std::pair<Type, const Values*>>;
 const Values Switch = {{"false", FALSE}, {"true", TRUE}, {"0", FALSE}, {"1", TRUE}};
 const Values Zero = {{"0", 0}, {"0.0", 0}, {"0.0f", 0}};
 const Values Fill = {{"solid", D3DFILL_SOLID}};
+const Values Shade = {{"gouraud", D3DSHADE_GOURAUD}};
 const Values Cull = {{"none", D3DCULL_NONE}, {"cw", D3DCULL_CW}, {"ccw", D3DCULL_CCW}};
 const Values Operation = {{"add", D3DBLENDOP_ADD}};
 const Values Filter = {{"none", D3DTEXF_NONE}, {"point", D3DTEXF_POINT}, {"linear", D3DTEXF_LINEAR}};
@@ -63,13 +64,24 @@ const States<D3DRENDERSTATETYPE> RenderStates = {
     {"blendopalpha", {D3DRS_BLENDOPALPHA, &Operation}},
     {"colorwriteenable", {D3DRS_COLORWRITEENABLE, &AllChannels}},
     {"srgbwriteenable", {D3DRS_SRGBWRITEENABLE, &Switch}},
+    {"shademode", {D3DRS_SHADEMODE, &Shade}},
+    {"scissortestenable", {D3DRS_SCISSORTESTENABLE, &Switch}},
+    {"wrap0", {D3DRS_WRAP0, &Zero}},
+    {"wrap1", {D3DRS_WRAP1, &Zero}},
+    {"wrap2", {D3DRS_WRAP2, &Zero}},
+    {"wrap3", {D3DRS_WRAP3, &Zero}},
+    {"wrap4", {D3DRS_WRAP4, &Zero}},
+    {"wrap5", {D3DRS_WRAP5, &Zero}},
+    {"wrap6", {D3DRS_WRAP6, &Zero}},
+    {"wrap7", {D3DRS_WRAP7, &Zero}},
 };
 
 const States<D3DSAMPLERSTATETYPE> SamplerStates = {
-    {"addressu", {D3DSAMP_ADDRESSU, &Address}},  {"addressv", {D3DSAMP_ADDRESSV, &Address}},
-    {"addressw", {D3DSAMP_ADDRESSW, &Address}},  {"bordercolor", {D3DSAMP_BORDERCOLOR, &Border}},
-    {"magfilter", {D3DSAMP_MAGFILTER, &Filter}}, {"minfilter", {D3DSAMP_MINFILTER, &Filter}},
-    {"mipfilter", {D3DSAMP_MIPFILTER, &Filter}}, {"srgbtexture", {D3DSAMP_SRGBTEXTURE, &Switch}},
+    {"addressu", {D3DSAMP_ADDRESSU, &Address}},    {"addressv", {D3DSAMP_ADDRESSV, &Address}},
+    {"addressw", {D3DSAMP_ADDRESSW, &Address}},    {"bordercolor", {D3DSAMP_BORDERCOLOR, &Border}},
+    {"magfilter", {D3DSAMP_MAGFILTER, &Filter}},   {"minfilter", {D3DSAMP_MINFILTER, &Filter}},
+    {"mipfilter", {D3DSAMP_MIPFILTER, &Filter}},   {"srgbtexture", {D3DSAMP_SRGBTEXTURE, &Switch}},
+    {"maxmiplevel", {D3DSAMP_MAXMIPLEVEL, &Zero}}, {"mipmaplodbias", {D3DSAMP_MIPMAPLODBIAS, &Zero}},
 };
 
 template <class Table>

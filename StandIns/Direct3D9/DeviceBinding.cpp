@@ -8,6 +8,7 @@ namespace
 
 constexpr char NoSuchState[] = "There is no such state.";
 constexpr char NoSuchSampler[] = "There is no such sampler.";
+constexpr char NoSuchStage[] = "There is no such texture stage.";
 
 bool HasUsage(IDirect3DSurface9* surface, DWORD usage, const Device& device)
 {
@@ -45,6 +46,7 @@ HRESULT Device::SetRenderTarget(DWORD index, IDirect3DSurface9* surface)
     m_state.target = static_cast<Surface*>(surface)->Share();
     const Extent size = m_state.target->GetExtent();
     m_state.viewport = {0, 0, size.width, size.height, 0, 1};
+    m_state.scissorRect = {0, 0, static_cast<LONG>(size.width), static_cast<LONG>(size.height)};
     return D3D_OK;
 }
 
@@ -81,6 +83,20 @@ HRESULT Device::SetViewport(const D3DVIEWPORT9* viewport)
 HRESULT Device::GetViewport(D3DVIEWPORT9* viewport)
 {
     *viewport = m_state.viewport;
+    return D3D_OK;
+}
+
+HRESULT Device::SetScissorRect(const RECT* rect)
+{
+    if (!rect || rect->left < 0 || rect->top < 0 || rect->left > rect->right || rect->top > rect->bottom)
+        return Complain("The scissor rectangle is upside down or starts before the target.");
+    m_state.scissorRect = *rect;
+    return D3D_OK;
+}
+
+HRESULT Device::GetScissorRect(RECT* rect)
+{
+    *rect = m_state.scissorRect;
     return D3D_OK;
 }
 
@@ -132,6 +148,16 @@ HRESULT Device::GetTexture(DWORD sampler, IDirect3DBaseTexture9** texture)
     if (sampler >= SamplerCount)
         return Complain(NoSuchSampler);
     return HandOut(dynamic_cast<IDirect3DBaseTexture9*>(m_state.samplers[sampler].texture.get()), texture);
+}
+
+HRESULT Device::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value)
+{
+    return stage < StageCount ? Write(*this, m_state.stages[stage], type, value) : Complain(NoSuchStage);
+}
+
+HRESULT Device::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value)
+{
+    return stage < StageCount ? Read(*this, m_state.stages[stage], type, value) : Complain(NoSuchStage);
 }
 
 HRESULT Device::SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration)

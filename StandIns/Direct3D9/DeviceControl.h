@@ -74,6 +74,10 @@ DeviceControl& Control(IDirect3DDevice9* device);
 /// The render state of this name without its prefix D3DRS_, such as ALPHAFUNC, among those that a device keeps.
 std::optional<D3DRENDERSTATETYPE> FindRenderState(std::string_view name);
 
+/// The same for sampler states without D3DSAMP_, such as MAXMIPLEVEL, and texture stage states without D3DTSS_.
+std::optional<D3DSAMPLERSTATETYPE> FindSamplerState(std::string_view name);
+std::optional<D3DTEXTURESTAGESTATETYPE> FindStageState(std::string_view name);
+
 /// These read any pool and usage, and the generated mip levels too. A depth buffer gives its depth in r.
 Image ReadBack(IDirect3DSurface9* surface);
 Image ReadBack(IDirect3DBaseTexture9* texture, UINT level = 0);

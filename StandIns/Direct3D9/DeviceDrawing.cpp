@@ -66,17 +66,25 @@ HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, cons
 
 HRESULT Device::CheckDraw(UINT stride)
 {
+    const auto refuse = [this](const std::string& what)
+    {
+        const std::string reason = what + ", which the device cannot draw with.";
+        std::cerr << reason << std::endl;
+        return Complain(reason);
+    };
+
+    // The fixed function's pixels read texture coordinate 0 alone, so only its wrapping can show.
+    const auto isUnread = [this](D3DRENDERSTATETYPE type)
+    { return !m_state.pixelShader && type > D3DRS_WRAP0 && type <= D3DRS_WRAP7; };
     for (const RenderState& state : GetRenderStates())
     {
         const DWORD value = m_state.renderStates.at(state.type);
-        if (state.refusesDraws && value != state.initial)
-        {
-            const std::string reason = "D3DRS_" + std::string(state.name) + " is " + std::to_string(value) +
-                                       ", which the device cannot draw with.";
-            std::cerr << reason << std::endl;
-            return Complain(reason);
-        }
+        if (state.refusesDraws && value != state.initial && !isUnread(state.type))
+            return refuse("D3DRS_" + std::string(state.name) + " is " + std::to_string(value));
     }
+    if (!m_state.pixelShader)
+        if (const std::optional<std::string> stage = Program::FindUnshownStage(m_state))
+            return refuse(*stage);
 
     if (!m_state.vertexLayout)
         return Complain("No vertex declaration is set.");
@@ -87,11 +95,15 @@ HRESULT Device::CheckDraw(UINT stride)
 
     for (const Shader::Sampler& use : Program::ChoosePixelShader(m_state)->samplers)
     {
-        const Resource* texture = m_state.samplers[use.unit].texture.get();
+        const DeviceState::Sampler& sampler = m_state.samplers[use.unit];
+        const Resource* texture = sampler.texture.get();
         if (texture == &m_state.target->GetTexture())
             return Complain("The render target is sampled while it is drawn into.");
         if (texture && texture->IsLocked())
             return Complain("A texture is sampled while it is locked.");
+        if (texture && sampler.states.at(D3DSAMP_SRGBTEXTURE))
+            return refuse("D3DSAMP_SRGBTEXTURE of sampler " + std::to_string(use.unit) + " is " +
+                          std::to_string(sampler.states.at(D3DSAMP_SRGBTEXTURE)));
     }
     return D3D_OK;
 }

@@ -25,8 +25,11 @@ struct RenderState
     bool refusesDraws;
 };
 
-/// Every render state that the device keeps.
+/// Every render state of Direct3D 9.
 const std::vector<RenderState>& GetRenderStates();
+
+/// Texture stages of the fixed function.
+constexpr UINT StageCount = 8;
 
 /// Everything that a draw call depends on. A new one holds Direct3D's defaults, and nothing is bound.
 struct DeviceState
@@ -39,13 +42,15 @@ struct DeviceState
 
     DeviceState();
 
-    /// Anisotropy and sRGB reads are kept for those who ask, and do not change the picture.
+    /// Anisotropy is kept for those who ask, and does not change the picture; sRGB reads refuse a draw.
     std::map<D3DRENDERSTATETYPE, DWORD> renderStates;
     std::array<Sampler, SamplerCount> samplers;
+    std::array<std::map<D3DTEXTURESTAGESTATETYPE, DWORD>, StageCount> stages;
     std::map<D3DTRANSFORMSTATETYPE, D3DMATRIX> transforms;
 
     std::shared_ptr<Surface> target, depthBuffer;
     D3DVIEWPORT9 viewport{};
+    RECT scissorRect{}; ///< in use while SCISSORTESTENABLE is on
 
     std::shared_ptr<const VertexLayout> vertexLayout;
     std::shared_ptr<const Shader> vertexShader, pixelShader; ///< null for the fixed function

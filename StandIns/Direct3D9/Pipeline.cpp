@@ -6,6 +6,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace standin
 {
@@ -67,6 +68,10 @@ void ApplyRasteriser(const DeviceState& state)
     glViewport(viewport.X, viewport.Y, viewport.Width, viewport.Height);
     glDepthRange(viewport.MinZ, viewport.MaxZ);
 
+    const RECT& scissor = state.scissorRect;
+    Enable(GL_SCISSOR_TEST, state.renderStates.at(D3DRS_SCISSORTESTENABLE));
+    glScissor(scissor.left, scissor.top, scissor.right - scissor.left, scissor.bottom - scissor.top);
+
     // With row 0 at the top, Direct3D's clockwise is OpenGL's front.
     const DWORD cull = state.renderStates.at(D3DRS_CULLMODE);
     Enable(GL_CULL_FACE, cull != D3DCULL_NONE);
@@ -93,13 +98,25 @@ void ApplyBlending(const RenderStates& states)
                 writes(D3DCOLORWRITEENABLE_ALPHA));
 }
 
-void Fill(Surface& surface, const D3DVIEWPORT9& viewport, GLenum channels, const float* value)
+/// Clears the viewport, within the scissor rectangle while the scissor test is on.
+void Fill(const DeviceState& state, Surface& surface, GLenum channels, const float* value)
 {
     const Extent size = surface.GetExtent();
-    if (viewport.X < size.width && viewport.Y < size.height)
-        glClearTexSubImage(surface.GetTexels().UseAsTarget(), surface.GetLevel(), viewport.X, viewport.Y, 0,
-                           std::min(viewport.Width, size.width - viewport.X),
-                           std::min(viewport.Height, size.height - viewport.Y), 1, channels, GL_FLOAT, value);
+    const D3DVIEWPORT9& viewport = state.viewport;
+    LONG left = viewport.X, top = viewport.Y;
+    LONG right = std::min<LONG>(viewport.X + viewport.Width, size.width);
+    LONG bottom = std::min<LONG>(viewport.Y + viewport.Height, size.height);
+    if (state.renderStates.at(D3DRS_SCISSORTESTENABLE))
+    {
+        const RECT& scissor = state.scissorRect;
+        left = std::max(left, scissor.left);
+        top = std::max(top, scissor.top);
+        right = std::min(right, scissor.right);
+        bottom = std::min(bottom, scissor.bottom);
+    }
+    if (left < right && top < bottom)
+        glClearTexSubImage(surface.GetTexels().UseAsTarget(), surface.GetLevel(), left, top, 0, right - left,
+                           bottom - top, 1, channels, GL_FLOAT, value);
 }
 
 /// Waiting keeps the rasteriser's threads within the time that is counted as the device's.
@@ -136,12 +153,12 @@ Pipeline::Pipeline()
 
 void Pipeline::ClearTarget(const DeviceState& state, D3DCOLOR colour)
 {
-    Fill(*state.target, state.viewport, GL_RGBA, Unpack(colour).data());
+    Fill(state, *state.target, GL_RGBA, Unpack(colour).data());
 }
 
 void Pipeline::ClearDepth(const DeviceState& state, float depth)
 {
-    Fill(*state.depthBuffer, state.viewport, GL_DEPTH_COMPONENT, &depth);
+    Fill(state, *state.depthBuffer, GL_DEPTH_COMPONENT, &depth);
 }
 
 void Pipeline::Draw(const DeviceState& state, D3DPRIMITIVETYPE type, UINT vertexCount, const void* vertices,
@@ -197,6 +214,13 @@ void Pipeline::BindSampler(const Shader::Sampler& use, const DeviceState::Sample
                         states.at(D3DSAMP_MAGFILTER) >= D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
     glSamplerParameteri(object, GL_TEXTURE_MIN_FILTER,
                         MinificationFilter(states.at(D3DSAMP_MINFILTER), states.at(D3DSAMP_MIPFILTER)));
+
+    // The most detailed level that may be read, and a float that is added to the level of detail.
+    float bias = 0;
+    const DWORD biasBits = states.at(D3DSAMP_MIPMAPLODBIAS);
+    std::memcpy(&bias, &biasBits, sizeof bias);
+    glSamplerParameterf(object, GL_TEXTURE_MIN_LOD, static_cast<float>(states.at(D3DSAMP_MAXMIPLEVEL)));
+    glSamplerParameterf(object, GL_TEXTURE_LOD_BIAS, bias);
 }
 
 void Pipeline::BindVertices(const VertexLayout& layout, UINT count, const void* vertices, UINT stride)

@@ -4,6 +4,8 @@
 
 #include <epoxy/gl.h>
 
+#include <map>
+
 namespace standin
 {
 namespace
@@ -100,13 +102,63 @@ const std::shared_ptr<const Shader>& Program::ChooseVertexShader(const DeviceSta
 const std::shared_ptr<const Shader>& Program::ChoosePixelShader(const DeviceState& state)
 {
     static const auto plain = MakeShader({"", "outColour[0] = inColour[0];", {}});
-    static const auto textured =
-        MakeShader({"layout(binding = 0) uniform sampler2D stage0;",
-                    "outColour[0] = texture(stage0, inTexCoord[0].xy) * vec4(inColour[0].rgb, 1);",
-                    {{"stage0", 0, false}}});
+    static std::map<std::string, std::shared_ptr<const Shader>> textured;
     if (state.pixelShader)
         return state.pixelShader;
-    return state.samplers[0].texture ? textured : plain;
+    if (!state.samplers[0].texture)
+        return plain;
+
+    // Stage 0 of the fixed function, as far as CanShowStages lets it come.
+    const auto& stage = state.stages[0];
+    const auto argument = [&](D3DTEXTURESTAGESTATETYPE type) -> std::string
+    { return stage.at(type) == D3DTA_TEXTURE ? "texture(stage0, inTexCoord[0].xy)" : "inColour[0]"; };
+    const auto combine = [&](D3DTEXTURESTAGESTATETYPE op, D3DTEXTURESTAGESTATETYPE first,
+                             D3DTEXTURESTAGESTATETYPE second) -> std::string
+    {
+        switch (stage.at(op))
+        {
+        case D3DTOP_SELECTARG1: return argument(first);
+        case D3DTOP_SELECTARG2: return argument(second);
+        case D3DTOP_MODULATE: return argument(first) + " * " + argument(second);
+        }
+        return "inColour[0]";
+    };
+    const std::string statements = "outColour[0] = vec4((" +
+                                   combine(D3DTSS_COLOROP, D3DTSS_COLORARG1, D3DTSS_COLORARG2) + ").rgb, (" +
+                                   combine(D3DTSS_ALPHAOP, D3DTSS_ALPHAARG1, D3DTSS_ALPHAARG2) + ").a);";
+    std::shared_ptr<const Shader>& shader = textured[statements];
+    if (!shader)
+        shader = MakeShader({"layout(binding = 0) uniform sampler2D stage0;", statements, {{"stage0", 0, false}}});
+    return shader;
+}
+
+std::optional<std::string> Program::FindUnshownStage(const DeviceState& state)
+{
+    const auto describe = [](DWORD stage, const char* name, DWORD value)
+    { return "D3DTSS_" + std::string(name) + " of stage " + std::to_string(stage) + " is " + std::to_string(value); };
+
+    const auto& stage = state.stages[0];
+    for (const auto& [type, name] : {std::pair{D3DTSS_COLOROP, "COLOROP"}, {D3DTSS_ALPHAOP, "ALPHAOP"}})
+        if (stage.at(type) > D3DTOP_MODULATE)
+            return describe(0, name, stage.at(type));
+    if (stage.at(D3DTSS_COLOROP) == D3DTOP_DISABLE)
+        return std::nullopt;
+
+    for (const auto& [type, name] : {std::pair{D3DTSS_COLORARG1, "COLORARG1"},
+                                     {D3DTSS_COLORARG2, "COLORARG2"},
+                                     {D3DTSS_ALPHAARG1, "ALPHAARG1"},
+                                     {D3DTSS_ALPHAARG2, "ALPHAARG2"}})
+        if (stage.at(type) > D3DTA_TEXTURE)
+            return describe(0, name, stage.at(type));
+    if (stage.at(D3DTSS_TEXCOORDINDEX) != 0)
+        return describe(0, "TEXCOORDINDEX", stage.at(D3DTSS_TEXCOORDINDEX));
+    if (stage.at(D3DTSS_TEXTURETRANSFORMFLAGS) != D3DTTFF_DISABLE)
+        return describe(0, "TEXTURETRANSFORMFLAGS", stage.at(D3DTSS_TEXTURETRANSFORMFLAGS));
+    if (stage.at(D3DTSS_RESULTARG) != D3DTA_CURRENT)
+        return describe(0, "RESULTARG", stage.at(D3DTSS_RESULTARG));
+    if (state.stages[1].at(D3DTSS_COLOROP) != D3DTOP_DISABLE)
+        return describe(1, "COLOROP", state.stages[1].at(D3DTSS_COLOROP));
+    return std::nullopt;
 }
 
 Program::Program(const Shader& vertexShader, const Shader& pixelShader) : m_program(glCreateProgram())

@@ -4,7 +4,6 @@
 #include <d3d9types.h>
 
 /// Only ever null pointers: locks and clears cover a whole level or viewport, and only effects have shaders.
-struct RECT;
 struct D3DBOX;
 struct D3DRECT;
 struct IDirect3DVertexShader9;
@@ -79,6 +78,8 @@ struct IDirect3DDevice9 : IUnknown
     virtual HRESULT GetDepthStencilSurface(IDirect3DSurface9** surface) = 0;
     virtual HRESULT SetViewport(const D3DVIEWPORT9* viewport) = 0;
     virtual HRESULT GetViewport(D3DVIEWPORT9* viewport) = 0;
+    virtual HRESULT SetScissorRect(const RECT* rect) = 0;
+    virtual HRESULT GetScissorRect(RECT* rect) = 0;
     virtual HRESULT SetTransform(D3DTRANSFORMSTATETYPE type, const D3DMATRIX* matrix) = 0;
     virtual HRESULT GetTransform(D3DTRANSFORMSTATETYPE type, D3DMATRIX* matrix) = 0;
     virtual HRESULT SetRenderState(D3DRENDERSTATETYPE type, DWORD value) = 0;
@@ -87,6 +88,8 @@ struct IDirect3DDevice9 : IUnknown
     virtual HRESULT GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* value) = 0;
     virtual HRESULT SetTexture(DWORD sampler, IDirect3DBaseTexture9* texture) = 0;
     virtual HRESULT GetTexture(DWORD sampler, IDirect3DBaseTexture9** texture) = 0;
+    virtual HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) = 0;
+    virtual HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) = 0;
     virtual HRESULT SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration) = 0;
     virtual HRESULT SetFVF(DWORD format) = 0;
     virtual HRESULT SetVertexShader(IDirect3DVertexShader9* shader) = 0;

@@ -50,18 +50,51 @@ DWORD ParseWord(const std::string& text)
     return static_cast<DWORD>(value);
 }
 
-/// As a game leaves it on the device after drawing its own scene.
-void SetRenderState(Host& host, const Arguments& given, const Path&)
+/// A state's NAME, VALUE, as a game leaves it on the device after drawing its own scene.
+template <class Type>
+std::pair<Type, DWORD> ReadNamedValue(const std::string& text, std::optional<Type> (*find)(std::string_view),
+                                      const char* kind)
 {
-    const std::string& text = given.GetText();
     const std::size_t comma = text.find(',');
     const std::string name(Trim(std::string_view(text).substr(0, comma)));
-    const std::optional<D3DRENDERSTATETYPE> state = FindRenderState(name);
+    const std::optional<Type> state = find(name);
     if (!state)
-        throw std::runtime_error("the device keeps no render state " + name);
+        throw std::runtime_error(std::string("the device keeps no ") + kind + ' ' + name);
     if (comma == std::string::npos)
         throw std::runtime_error("expected 2 arguments, got 1");
-    host.GetDevice()->SetRenderState(*state, ParseWord(std::string(Trim(std::string_view(text).substr(comma + 1)))));
+    return {*state, ParseWord(std::string(Trim(std::string_view(text).substr(comma + 1))))};
+}
+
+void SetRenderState(Host& host, const Arguments& given, const Path&)
+{
+    const auto [state, value] = ReadNamedValue(given.GetText(), FindRenderState, "render state");
+    host.GetDevice()->SetRenderState(state, value);
+}
+
+/// Fails for a unit or stage that the device does not have.
+void Check(HRESULT result, const char* what)
+{
+    if (FAILED(result))
+        throw std::runtime_error(std::string("the device refuses ") + what);
+}
+
+void SetSamplerState(Host& host, const Arguments& given, const Path&)
+{
+    const auto [state, value] = ReadNamedValue(given.GetText(), FindSamplerState, "sampler state");
+    Check(host.GetDevice()->SetSamplerState(given.GetInteger(0), state, value), "this sampler");
+}
+
+void SetStageState(Host& host, const Arguments& given, const Path&)
+{
+    const auto [state, value] = ReadNamedValue(given.GetText(), FindStageState, "texture stage state");
+    Check(host.GetDevice()->SetTextureStageState(given.GetInteger(0), state, value), "this texture stage");
+}
+
+void SetViewport(Host& host, const Arguments& given, const Path&)
+{
+    const auto at = [&](std::size_t index) { return static_cast<DWORD>(given.GetInteger(index)); };
+    const D3DVIEWPORT9 viewport{at(0), at(1), at(2), at(3), 0, 1};
+    Check(host.GetDevice()->SetViewport(&viewport), "a viewport beyond its render target");
 }
 
 const HostStatement HostStatements[] = {
@@ -85,6 +118,11 @@ const HostStatement HostStatements[] = {
                                                 D3DFMT_A8R8G8B8))
              throw std::runtime_error("the device makes no such image");
      }},
+    {"host sampler", "LS", "UNIT, NAME, VALUE", "a sampler state, such as MAXMIPLEVEL, as for host state",
+     SetSamplerState},
+    {"host stage", "LS", "STAGE, NAME, VALUE", "a texture stage state, such as COLOROP, as for host state",
+     SetStageState},
+    {"host viewport", "LLLL", "X, Y, WIDTH, HEIGHT", "pixels of the render target that a game draws into", SetViewport},
     {"host lose", "", "", "the device is lost", [](Host& host, const Arguments&, const Path&) { host.LoseDevice(); }},
     {"host reset", "", "", "render-target images go, and the device is reset",
      [](Host& host, const Arguments&, const Path&) { host.ResetDevice(); }},

@@ -30,6 +30,11 @@ using HMODULE = HINSTANCE;
 using HRSRC = struct HRSRC__*;
 using FARPROC = void (*)();
 
+struct RECT
+{
+    LONG left, top, right, bottom;
+};
+
 using HRESULT = std::int32_t;
 constexpr HRESULT S_OK = 0;
 constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005);

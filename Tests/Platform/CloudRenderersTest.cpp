@@ -4,6 +4,7 @@
 #include "Tests/Platform/Scattering.h"
 #include "Tests/Platform/Stage.h"
 #include "Tests/Support/CapturedOutput.h"
+#include "Tests/Support/GameStates.h"
 #include "Tests/Support/TemporaryFolder.h"
 
 #include <gmock/gmock.h>
@@ -490,6 +491,40 @@ TEST_F(Lightning, StrikesOnlyWhileEnabledAndOnceItsLightIsSpread)
     m_clouds->SetLightningEnabled(true);
     for (const float seconds : {-1.0f, 1e30f, NAN})
         EXPECT_EQ(m_clouds->UpdateIllumination(seconds), S_OK);
+}
+
+TEST_F(Lightning, CloudsAndStrikesLookTheSameWhateverStatesTheGameLeft)
+{
+    // Shader model 2 takes the fallback of the clouds.
+    for (const bool shaderModel3 : {true, false})
+    {
+        SCOPED_TRACE(shaderModel3 ? "shader model 3" : "shader model 2");
+        m_stage.Control().GetCaps().PixelShaderVersion = D3DPS_VERSION(shaderModel3 ? 3 : 2, 0);
+        m_stage.Control().GetCaps().VertexShaderVersion = D3DVS_VERSION(shaderModel3 ? 3 : 2, 0);
+        Start(0.9f);
+        for (const bool lightning : {false, true})
+        {
+            m_clouds->SetLightningEnabled(lightning);
+            m_clouds->Update(0.1f);
+
+            // The ribbon of the trunk and the lines of the branches, and then the clouds that they light.
+            if (lightning)
+            {
+                ASSERT_LT(WaitForStrike(), 100);
+                LookAtTrunk(20);
+            }
+            test::ExpectTheSameUnderLeftStates(m_stage,
+                                               [this]
+                                               {
+                                                   Image picture = DrawStrikes();
+                                                   const Image clouds = Draw();
+                                                   picture.pixels.insert(picture.pixels.end(), clouds.pixels.begin(),
+                                                                         clouds.pixels.end());
+                                                   return picture;
+                                               });
+        }
+        m_clouds->InvalidateDeviceObjects();
+    }
 }
 
 TEST_P(Glow, LiesAroundItsStrikeWhateverTheCameraHeight)

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <fstream>
+#include <functional>
 
 using testing::HasSubstr;
 using testing::Not;
@@ -136,6 +137,14 @@ TEST(Script, SaysWhatIsWrongWithALine)
         {"host state ALPHAFUNC, -1", "is not a 32-bit number"},
         {"host state ALPHAFUNC, 0x", "is not a 32-bit number"},
         {"host state ALPHAFUNC, 5, 6", "is not a 32-bit number"},
+        {"host sampler 0, LODBIAS, 1", "the device keeps no sampler state LODBIAS"},
+        {"host sampler 16, MAXMIPLEVEL, 1", "the device refuses this sampler"},
+        {"host sampler -1, MAXMIPLEVEL, 1", "the device refuses this sampler"},
+        {"host sampler 0, MAXMIPLEVEL", "expected 2 arguments"},
+        {"host stage 0, COLORARG, 1", "the device keeps no texture stage state COLORARG"},
+        {"host stage 8, COLOROP, 1", "the device refuses this texture stage"},
+        {"host viewport 0, 0, 961, 720", "the device refuses a viewport beyond its render target"},
+        {"host viewport 1, 0, 960", "expected 4 arguments, got 3"},
     };
     test::Game game;
     for (const auto& c : cases)
@@ -143,21 +152,51 @@ TEST(Script, SaysWhatIsWrongWithALine)
             << c.script;
 }
 
-TEST(Script, LeavesARenderStateAsAGameWould)
+TEST(Script, LeavesStatesAndAViewportAsAGameWould)
 {
     test::Game game;
-    game.Run("host state ALPHAREF, 0x80 \n host state FOGEND, 1120403456 \n host state COLORWRITEENABLE, 4294967295");
-    const struct
-    {
-        D3DRENDERSTATETYPE state;
-        DWORD value;
-    } cases[] = {{D3DRS_ALPHAREF, 128}, {D3DRS_FOGEND, 0x42C80000 /* 100.0f */}, {D3DRS_COLORWRITEENABLE, 0xFFFFFFFF}};
-    for (const auto& c : cases)
+    game.Run(R"(host state ALPHAREF, 0x80
+                host state FOGEND, 1120403456
+                host state COLORWRITEENABLE, 4294967295
+                host state TEXTUREFACTOR, 0x12345678
+                host sampler 15, MIPMAPLODBIAS, 0x40000000
+                host sampler 3, MAXMIPLEVEL, 5
+                host stage 7, TEXCOORDINDEX, 2
+                host viewport 10, 20, 30, 40)");
+    const auto read = [&](const std::function<HRESULT(IDirect3DDevice9*, DWORD*)>& get)
     {
         DWORD value = 0;
-        game.GetDevice()->GetRenderState(c.state, &value);
-        EXPECT_EQ(value, c.value) << c.state;
-    }
+        EXPECT_EQ(get(game.GetDevice(), &value), D3D_OK);
+        return value;
+    };
+    const struct
+    {
+        std::function<HRESULT(IDirect3DDevice9*, DWORD*)> get;
+        DWORD value;
+    } cases[] = {
+        {[](IDirect3DDevice9* device, DWORD* value) { return device->GetRenderState(D3DRS_ALPHAREF, value); }, 128},
+        {[](IDirect3DDevice9* device, DWORD* value) { return device->GetRenderState(D3DRS_FOGEND, value); },
+         0x42C80000 /* 100.0f */},
+        {[](IDirect3DDevice9* device, DWORD* value) { return device->GetRenderState(D3DRS_COLORWRITEENABLE, value); },
+         0xFFFFFFFF},
+        {[](IDirect3DDevice9* device, DWORD* value) { return device->GetRenderState(D3DRS_TEXTUREFACTOR, value); },
+         0x12345678},
+        {[](IDirect3DDevice9* device, DWORD* value)
+         { return device->GetSamplerState(15, D3DSAMP_MIPMAPLODBIAS, value); },
+         0x40000000},
+        {[](IDirect3DDevice9* device, DWORD* value) { return device->GetSamplerState(3, D3DSAMP_MAXMIPLEVEL, value); },
+         5},
+        {[](IDirect3DDevice9* device, DWORD* value)
+         { return device->GetTextureStageState(7, D3DTSS_TEXCOORDINDEX, value); },
+         2},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(read(cases[i].get), cases[i].value) << i;
+
+    D3DVIEWPORT9 viewport = {};
+    game.GetDevice()->GetViewport(&viewport);
+    EXPECT_EQ(std::vector<DWORD>({viewport.X, viewport.Y, viewport.Width, viewport.Height}),
+              std::vector<DWORD>({10, 20, 30, 40}));
 }
 
 } // namespace

@@ -1,10 +1,11 @@
-#include "StandIns/Direct3D9/DeviceState.h"
 #include "Tests/Support/Game.h"
+#include "Tests/Support/GameStates.h"
 
 #include <gmock/gmock.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <ostream>
 #include <set>
 
@@ -13,37 +14,7 @@ using standin::Picture;
 namespace
 {
 
-/// What a game may leave on the device after drawing its own scene, as `host state` lines.
-const struct
-{
-    const char *name, *script;
-} GameStates[] = {
-    {"alpha test", "host state ALPHATESTENABLE, 1 \n host state ALPHAFUNC, 5 \n host state ALPHAREF, 128"},
-    {"table fog", R"(host state FOGENABLE, 1
-                     host state FOGTABLEMODE, 3
-                     host state FOGCOLOR, 0xFFFF0000
-                     host state FOGSTART, 0
-                     host state FOGEND, 0x42C80000)"},
-    {"colour writes", "host state COLORWRITEENABLE, 7"},
-    {"stencil test", "host state STENCILENABLE, 1 \n host state STENCILFUNC, 1"},
-    {"blending", R"(host state ALPHABLENDENABLE, 1
-                    host state SRCBLEND, 1
-                    host state DESTBLEND, 2
-                    host state SEPARATEALPHABLENDENABLE, 1
-                    host state SRCBLENDALPHA, 1
-                    host state DESTBLENDALPHA, 1)"},
-    {"depth test", "host state ZENABLE, 1 \n host state ZFUNC, 2 \n host state ZWRITEENABLE, 1"},
-    {"culling and wireframe", "host state CULLMODE, 2 \n host state FILLMODE, 2"},
-    {"sRGB writes and clip planes", "host state SRGBWRITEENABLE, 1 \n host state CLIPPLANEENABLE, 63"},
-};
-
-std::string AllLeftStates()
-{
-    std::string script;
-    for (const auto& left : GameStates)
-        script += std::string(left.script) + '\n';
-    return script;
-}
+using test::DeviceSnapshot;
 
 /// Pixels further than 4 in any channel from the same pixel of the other picture.
 std::size_t CountDiffering(const Picture& a, const Picture& b)
@@ -59,26 +30,11 @@ std::size_t CountDiffering(const Picture& a, const Picture& b)
     return count;
 }
 
-using RenderStates = std::map<D3DRENDERSTATETYPE, DWORD>;
-
-RenderStates ReadRenderStates(IDirect3DDevice9* device)
-{
-    RenderStates states;
-    for (const standin::RenderState& state : standin::GetRenderStates())
-        device->GetRenderState(state.type, &states[state.type]);
-    return states;
-}
-
-void WriteRenderStates(IDirect3DDevice9* device, const RenderStates& states)
-{
-    for (const auto& [type, value] : states)
-        device->SetRenderState(type, value);
-}
-
 struct Scene
 {
     const char *name, *setUp, *frame;
     std::vector<int> images;
+    double allowedShare; ///< of the pixels, that may differ from frame to frame
 };
 
 void PrintTo(const Scene& scene, std::ostream* stream)
@@ -91,6 +47,7 @@ const std::set<D3DRENDERSTATETYPE> SetByAFrame = {
     D3DRS_ZENABLE,       D3DRS_ZWRITEENABLE,     D3DRS_ZFUNC,     D3DRS_ALPHATESTENABLE,
     D3DRS_STENCILENABLE, D3DRS_COLORWRITEENABLE, D3DRS_DEPTHBIAS, D3DRS_SLOPESCALEDEPTHBIAS};
 
+// The flare grows towards its brightness from frame to frame; elsewhere nothing moves between the frames.
 const Scene Scenes[] = {
     {"SkySunFlarePlanetCloudsAndCirrus",
      R"(host camera 0, 2, 0, 276.4, 36
@@ -103,18 +60,54 @@ const Scene Scenes[] = {
         VX SET BRIGHTNESS 3
         VX UPDATE 15)",
      "VX UPDATE 15",
-     {1}},
-    {"Rain", "host camera 0, 2, 0, 0, 20 \n VX SET CLOUDY 1 \n VX INIT 1, 1 \n VX UPDATE 14", "VX UPDATE 14", {1}},
+     {1},
+     1.0 / 200},
+    // A flare of no size leaves the sun's disc alone in a clear sky.
+    {"SunWithoutFlare",
+     R"(host camera 0, 2, 0, 276.4, 36
+        host read 5, Cirrus.jpg
+        VX SET CLOUDY 0
+        VX SET SUN IMAGE 5, 0
+        VX INIT 1, 10
+        VX UPDATE 15)",
+     "VX UPDATE 15",
+     {1},
+     0},
+    // A dim sun darkens the overcast, and heavy rain shows in front of it.
+    {"RainBeforeADarkSky",
+     R"(host camera 0, 2, 0, 0, 20
+        VX SET CLOUDY 1
+        VX SET RAIN 3.2, 0
+        VX SET SUN COLOR 0.2, 0.2, 0.2
+        VX INIT 1, 1
+        VX UPDATE 14)",
+     "VX UPDATE 14",
+     {1},
+     0},
     {"CubeMap",
      "VX SET CLOUDY 0.5 \n VX INIT 1, 10 \n VX UPDATE 15",
      "VX MAKE CUBEMAP 64, 11, 12, 13, 14, 15, 16",
-     {11, 12, 13, 14, 15, 16}},
+     {11, 12, 13, 14, 15, 16},
+     0},
+};
+
+/// What a game leaves that no state of the table holds.
+struct Leaving
+{
+    std::string name, script;
+    std::function<void(IDirect3DDevice9*)> leave;
 };
 
 class LeftStates : public testing::TestWithParam<Scene>, public test::Game
 {
 protected:
     using Game::Run;
+
+    ~LeftStates() override
+    {
+        if (m_texture)
+            m_texture->Release();
+    }
 
     std::vector<Picture> Draw()
     {
@@ -124,6 +117,49 @@ protected:
             pictures.push_back(GetPicture(image));
         return pictures;
     }
+
+    /// Each group of the table, the game's own viewport, scissor rectangle, textures and lack of a depth buffer, and
+    /// all of them at once.
+    std::vector<Leaving> MakeCases()
+    {
+        GetDevice()->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &m_texture, nullptr);
+        std::vector<Leaving> cases;
+        for (const test::GameStates& left : test::GetGameStates())
+            cases.push_back({left.name, test::ToScript(left), nullptr});
+        cases.push_back({"a viewport of its own", "host viewport 10, 10, 50, 40", nullptr});
+        cases.push_back({"a scissor rectangle", "",
+                         [](IDirect3DDevice9* device)
+                         {
+                             const RECT rect = {5, 5, 60, 50};
+                             device->SetScissorRect(&rect);
+                         }});
+        cases.push_back({"textures", "",
+                         [this](IDirect3DDevice9* device)
+                         {
+                             for (DWORD unit = 0; unit < standin::SamplerCount; ++unit)
+                                 device->SetTexture(unit, m_texture);
+                         }});
+        cases.push_back(
+            {"no depth buffer", "", [](IDirect3DDevice9* device) { device->SetDepthStencilSurface(nullptr); }});
+
+        Leaving all = {"all of them at once", "", nullptr};
+        std::vector<std::function<void(IDirect3DDevice9*)>> leaves;
+        for (const Leaving& one : cases)
+        {
+            all.script += one.script + '\n';
+            if (one.leave)
+                leaves.push_back(one.leave);
+        }
+        all.leave = [leaves](IDirect3DDevice9* device)
+        {
+            for (const auto& leave : leaves)
+                leave(device);
+        };
+        cases.push_back(all);
+        return cases;
+    }
+
+    IDirect3DTexture9* m_texture = nullptr;
 };
 
 TEST_P(LeftStates, DrawTheSameFrameAndGiveTheGameItsStatesBack)
@@ -131,28 +167,24 @@ TEST_P(LeftStates, DrawTheSameFrameAndGiveTheGameItsStatesBack)
     SetDisplaySize(192, 144);
     Run(GetParam().setUp);
     const std::vector<Picture> expected = Draw();
-    const RenderStates afterAFrame = ReadRenderStates(GetDevice());
+    const DeviceSnapshot afterAFrame(GetDevice());
 
-    auto cases = std::vector<std::pair<std::string, std::string>>{};
-    for (const auto& left : GameStates)
-        cases.emplace_back(left.name, left.script);
-    cases.emplace_back("all of them at once", AllLeftStates());
-
-    for (const auto& [name, script] : cases)
+    for (const Leaving& left : MakeCases())
     {
-        SCOPED_TRACE(name);
-        WriteRenderStates(GetDevice(), afterAFrame);
-        Run(script);
-        const RenderStates left = ReadRenderStates(GetDevice());
+        SCOPED_TRACE(left.name);
+        afterAFrame.WriteTo(GetDevice());
+        Run(left.script);
+        if (left.leave)
+            left.leave(GetDevice());
+        const DeviceSnapshot leftBehind(GetDevice());
 
         const std::vector<Picture> pictures = Draw();
         for (std::size_t i = 0; i < pictures.size(); ++i)
-            EXPECT_LE(CountDiffering(pictures[i], expected[i]), pictures[i].pixels.size() / 200)
+            EXPECT_LE(CountDiffering(pictures[i], expected[i]),
+                      static_cast<std::size_t>(GetParam().allowedShare * pictures[i].pixels.size()))
                 << "image " << GetParam().images[i];
 
-        const RenderStates after = ReadRenderStates(GetDevice());
-        for (const auto& [type, value] : left)
-            EXPECT_TRUE(SetByAFrame.count(type) || after.at(type) == value) << "render state " << type;
+        EXPECT_THAT(leftBehind.ListChanges(DeviceSnapshot(GetDevice()), SetByAFrame), testing::IsEmpty());
     }
 }
 

@@ -4,6 +4,7 @@
 #include <d3dx9.h>
 
 #include <algorithm>
+#include <functional>
 #include <iostream>
 #include <limits>
 
@@ -161,27 +162,41 @@ TEST(Drawing, DepthTestAlphaTestAndWriteMaskKeepPixelsOut)
 
 TEST(Drawing, AStateThatCannotBeShownRefusesTheDrawAndSaysWhich)
 {
+    const auto render = [](D3DRENDERSTATETYPE state, DWORD value, DWORD initial)
+    { return [=](IDirect3DDevice9* device, bool away) { device->SetRenderState(state, away ? value : initial); }; };
+    const auto stage = [](DWORD unit, D3DTEXTURESTAGESTATETYPE state, DWORD value, DWORD initial)
+    {
+        return [=](IDirect3DDevice9* device, bool away)
+        { device->SetTextureStageState(unit, state, away ? value : initial); };
+    };
     const struct
     {
-        D3DRENDERSTATETYPE state;
-        DWORD value;
         const char* name;
+        std::function<void(IDirect3DDevice9*, bool away)> set;
     } cases[] = {
-        {D3DRS_FOGENABLE, TRUE, "D3DRS_FOGENABLE"},
-        {D3DRS_CLIPPLANEENABLE, 1, "D3DRS_CLIPPLANEENABLE"},
-        {D3DRS_FILLMODE, 2, "D3DRS_FILLMODE"}, // wireframe
-        {D3DRS_SRGBWRITEENABLE, TRUE, "D3DRS_SRGBWRITEENABLE"},
-        {D3DRS_STENCILENABLE, TRUE, "D3DRS_STENCILENABLE"},
-        {D3DRS_DEPTHBIAS, 0x3F000000, "D3DRS_DEPTHBIAS"}, // 0.5
-        {D3DRS_SLOPESCALEDEPTHBIAS, 0x3F800000, "D3DRS_SLOPESCALEDEPTHBIAS"},
+        {"D3DRS_FOGENABLE", render(D3DRS_FOGENABLE, TRUE, FALSE)},
+        {"D3DRS_CLIPPLANEENABLE", render(D3DRS_CLIPPLANEENABLE, 1, 0)},
+        {"D3DRS_FILLMODE", render(D3DRS_FILLMODE, 2, D3DFILL_SOLID)}, // wireframe
+        {"D3DRS_SHADEMODE", render(D3DRS_SHADEMODE, D3DSHADE_FLAT, D3DSHADE_GOURAUD)},
+        {"D3DRS_WRAP0", render(D3DRS_WRAP0, 1, 0)},
+        {"D3DRS_SRGBWRITEENABLE", render(D3DRS_SRGBWRITEENABLE, TRUE, FALSE)},
+        {"D3DRS_STENCILENABLE", render(D3DRS_STENCILENABLE, TRUE, FALSE)},
+        {"D3DRS_DEPTHBIAS", render(D3DRS_DEPTHBIAS, 0x3F000000, 0)}, // 0.5
+        {"D3DRS_SLOPESCALEDEPTHBIAS", render(D3DRS_SLOPESCALEDEPTHBIAS, 0x3F800000, 0)},
+        {"D3DSAMP_SRGBTEXTURE of sampler 0",
+         [](IDirect3DDevice9* device, bool away) { device->SetSamplerState(0, D3DSAMP_SRGBTEXTURE, away); }},
+        {"D3DTSS_COLOROP of stage 0 is 7", stage(0, D3DTSS_COLOROP, 7, D3DTOP_MODULATE)}, // add the arguments
+        {"D3DTSS_COLORARG1 of stage 0", stage(0, D3DTSS_COLORARG1, 3, D3DTA_TEXTURE)},    // the texture factor
+        {"D3DTSS_TEXCOORDINDEX of stage 0", stage(0, D3DTSS_TEXCOORDINDEX, 1, 0)},
+        {"D3DTSS_TEXTURETRANSFORMFLAGS of stage 0", stage(0, D3DTSS_TEXTURETRANSFORMFLAGS, 2, 0)},
+        {"D3DTSS_RESULTARG of stage 0", stage(0, D3DTSS_RESULTARG, 5, D3DTA_CURRENT)}, // the temporary register
+        {"D3DTSS_COLOROP of stage 1", stage(1, D3DTSS_COLOROP, D3DTOP_MODULATE, D3DTOP_DISABLE)},
     };
     for (const auto& c : cases)
     {
         const TestDevice device(2, 2);
         device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1, 0);
-        DWORD initial = 0;
-        device->GetRenderState(c.state, &initial);
-        device->SetRenderState(c.state, c.value);
+        c.set(device, true);
         device->SetTexture(0, device.MakeTexture(1, 1, {{1, 1, 1, 1}}).get());
         const CapturedOutput errors(std::cerr);
         EXPECT_EQ(DrawQuad(device), D3DERR_INVALIDCALL) << c.name;
@@ -190,10 +205,100 @@ TEST(Drawing, AStateThatCannotBeShownRefusesTheDrawAndSaysWhich)
         EXPECT_NE(text.find(c.name), std::string::npos) << text;
         EXPECT_EQ(device.ReadTarget().At(1, 1).r, 0) << c.name;
 
-        device->SetRenderState(c.state, initial);
+        c.set(device, false);
         EXPECT_EQ(DrawQuad(device), D3D_OK) << c.name;
         EXPECT_EQ(device.ReadTarget().At(1, 1).r, 1) << c.name;
     }
+}
+
+TEST(Drawing, TheFixedFunctionSelectsOrModulatesTheTextureAndTheDiffuseColour)
+{
+    // Pre-transformed vertices without a colour are white.
+    const Pixel texel = {0.2f, 0.4f, 0.6f, 0.8f};
+    const struct
+    {
+        DWORD colourOperation, colourArgument2, alphaOperation;
+        Pixel expected;
+    } cases[] = {
+        {D3DTOP_MODULATE, D3DTA_CURRENT, D3DTOP_SELECTARG1, texel},
+        {D3DTOP_SELECTARG1, D3DTA_CURRENT, D3DTOP_SELECTARG1, texel},
+        {D3DTOP_SELECTARG2, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, {1, 1, 1, 0.8f}},
+        {D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTOP_MODULATE, {0.04f, 0.16f, 0.36f, 0.8f}},
+        {D3DTOP_SELECTARG1, D3DTA_CURRENT, D3DTOP_SELECTARG2, {0.2f, 0.4f, 0.6f, 1}},
+        {D3DTOP_DISABLE, D3DTA_CURRENT, D3DTOP_DISABLE, {1, 1, 1, 1}},
+    };
+    const TestDevice device(1, 1);
+    device->SetTexture(0, device.MakeTexture(1, 1, {texel}).get());
+    for (const auto& c : cases)
+    {
+        device->SetTextureStageState(0, D3DTSS_COLOROP, c.colourOperation);
+        device->SetTextureStageState(0, D3DTSS_COLORARG2, c.colourArgument2);
+        device->SetTextureStageState(0, D3DTSS_ALPHAOP, c.alphaOperation);
+        EXPECT_EQ(DrawQuad(device), D3D_OK);
+        EXPECT_TRUE(IsNear(device.ReadTarget().At(0, 0), c.expected, 0.003f))
+            << c.colourOperation << ", " << c.alphaOperation;
+    }
+}
+
+TEST(Drawing, TheMostDetailedLevelAndTheBiasChooseTheLevelThatIsRead)
+{
+    // Level 0 is red, level 1 green and level 2 blue; the quad shows level 0 at its own size.
+    const TestDevice device(4, 4);
+    device.BindNewTarget(4, 4);
+    IDirect3DTexture9* texture = nullptr;
+    device->CreateTexture(4, 4, 3, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr);
+    const Held<IDirect3DTexture9> held(texture);
+    for (UINT level = 0; level < 3; ++level)
+    {
+        D3DLOCKED_RECT locked;
+        texture->LockRect(level, &locked, nullptr, 0);
+        std::fill_n(static_cast<D3DCOLOR*>(locked.pBits), 16 >> (2 * level), 0xFF000000u | 0xFFu << (8 * (2 - level)));
+        texture->UnlockRect(level);
+    }
+    device->SetTexture(0, texture);
+    device->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_POINT);
+
+    const struct
+    {
+        DWORD mostDetailed, bias;
+        Pixel expected;
+    } cases[] = {
+        {0, 0, {1, 0, 0, 1}}, {1, 0, {0, 1, 0, 1}}, {0, 0x40000000 /* 2.0f */, {0, 0, 1, 1}}, {5, 0, {0, 0, 1, 1}}};
+    for (const auto& c : cases)
+    {
+        device->SetSamplerState(0, D3DSAMP_MAXMIPLEVEL, c.mostDetailed);
+        device->SetSamplerState(0, D3DSAMP_MIPMAPLODBIAS, c.bias);
+        EXPECT_EQ(DrawQuad(device), D3D_OK);
+        EXPECT_TRUE(IsNear(device.ReadTarget().At(1, 2), c.expected)) << c.mostDetailed << ", " << c.bias;
+    }
+}
+
+TEST(Drawing, TheScissorTestCropsDrawsAndClearsUntilATargetIsBound)
+{
+    const TestDevice device(3, 2);
+    const RECT rect = {1, 0, 3, 1};
+    device->SetScissorRect(&rect);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000, 1, 0);
+    EXPECT_EQ(Coverage(device), "###/###/");
+    device->SetRenderState(D3DRS_SCISSORTESTENABLE, TRUE);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1, 0);
+    EXPECT_EQ(Coverage(device), "#../###/");
+    device->SetRenderState(D3DRS_SCISSORTESTENABLE, FALSE);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1, 0);
+    device->SetRenderState(D3DRS_SCISSORTESTENABLE, TRUE);
+    Paint(device, {1, 1, 1, 1});
+    EXPECT_EQ(Coverage(device), ".##/.../");
+
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1, 0);
+    device.BindNewTarget(2, 2);
+    RECT whole = {};
+    device->GetScissorRect(&whole);
+    EXPECT_EQ(std::vector<LONG>({whole.left, whole.top, whole.right, whole.bottom}), std::vector<LONG>({0, 0, 2, 2}));
+    Paint(device, {1, 1, 1, 1});
+    EXPECT_EQ(Coverage(device), "##/##/");
+
+    const RECT upsideDown = {2, 0, 1, 1};
+    EXPECT_EQ(device->SetScissorRect(&upsideDown), D3DERR_INVALIDCALL);
 }
 
 TEST(Drawing, AddressModesContinueATexture)

@@ -205,10 +205,10 @@ void CloudLayerRenderer::SetLayerParameters(const Camera& camera)
     m_effect->SetTexture(handles.noiseTexture, m_noiseTexture);
 }
 
-void CloudLayerRenderer::BeginLayer(D3DXHANDLE technique)
+void CloudLayerRenderer::BeginLayer(StateScope& states, D3DXHANDLE technique)
 {
     for (DWORD sampler = 0; sampler < LinearSamplerCount; ++sampler)
-        m_device->SetSamplerState(sampler, D3DSAMP_SRGBTEXTURE, FALSE);
+        states.SetSampler(sampler, D3DSAMP_SRGBTEXTURE, FALSE);
 
     m_device->SetVertexDeclaration(m_declaration);
     m_effect->SetTechnique(technique);

@@ -9,6 +9,7 @@
 #include "Math/Vector3.h"
 #include "Platform/Windows/DirectX 9/Camera.h"
 #include "Platform/Windows/DirectX 9/DeviceObject.h"
+#include "Platform/Windows/DirectX 9/StateScope.h"
 #include "Platform/Windows/DirectX 9/TableTexture.h"
 #include "Platform/Windows/DirectX 9/TriangleStrip.h"
 #include "Sky/FadeTableInterface.h"
@@ -108,7 +109,8 @@ protected:
     template <class Vertex>
     HRESULT DrawLayer(const TriangleStrip<Vertex>& strip, D3DXHANDLE technique)
     {
-        BeginLayer(technique);
+        StateScope states(m_device);
+        BeginLayer(states, technique);
         return strip.Draw(m_device, m_effect);
     }
 
@@ -135,7 +137,7 @@ private:
     };
 
     HRESULT CreateKeyframe(Keyframe& keyframe, unsigned width, unsigned length, unsigned height) const;
-    void BeginLayer(D3DXHANDLE technique);
+    void BeginLayer(StateScope& states, D3DXHANDLE technique);
 
     DeviceObject<IDirect3DTexture9> m_noiseTexture;
     std::array<Keyframe, 3> m_keyframes; ///< the two that are blended, and the one being filled

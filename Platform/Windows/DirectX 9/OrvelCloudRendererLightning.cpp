@@ -2,6 +2,7 @@
 #include "Platform/Windows/DirectX 9/CreateDX9Effect.h"
 #include "Platform/Windows/DirectX 9/EffectPass.h"
 #include "Platform/Windows/DirectX 9/OrvelCloudRenderer.h"
+#include "Platform/Windows/DirectX 9/StateScope.h"
 #include "Platform/Windows/DirectX 9/TextureLock.h"
 #include "Platform/Windows/DirectX 9/VReturn.h"
 
@@ -169,12 +170,18 @@ HRESULT OrvelCloudRenderer::RenderLightning()
     const D3DXMATRIX viewProjection = camera.GetViewProjection();
     m_lightningEffect->SetMatrix(m_lightningWorldViewProj, &viewProjection);
 
-    m_device->SetTexture(0, m_lightningRamp);
-    m_device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
-    m_device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
-    m_device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
-    m_device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
-    m_device->SetSamplerState(0, D3DSAMP_MAXANISOTROPY, 1);
+    // The ramp has a full chain of mip levels, which narrow strikes far away read.
+    dx9::StateScope states(m_device);
+    states.SetTexture(0, m_lightningRamp)
+        .SetSampler(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP)
+        .SetSampler(0, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP)
+        .SetSampler(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR)
+        .SetSampler(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR)
+        .SetSampler(0, D3DSAMP_MIPFILTER, D3DTEXF_LINEAR)
+        .SetSampler(0, D3DSAMP_MAXMIPLEVEL, 0)
+        .SetSampler(0, D3DSAMP_MIPMAPLODBIAS, 0)
+        .SetSampler(0, D3DSAMP_MAXANISOTROPY, 1)
+        .SetSampler(0, D3DSAMP_SRGBTEXTURE, FALSE);
     m_device->SetVertexShader(nullptr);
     m_device->SetPixelShader(nullptr);
     m_device->SetVertexDeclaration(m_lightningDeclaration);
@@ -184,8 +191,6 @@ HRESULT OrvelCloudRenderer::RenderLightning()
     m_lightningVertices.clear();
     for (unsigned source = 0; source < m_node->GetNumLightSources() && SUCCEEDED(result); ++source)
         result = DrawStrike(source, eye);
-
-    m_device->SetTexture(0, nullptr);
     return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Platform/Windows/DirectX 9/Camera.h"
 #include "Platform/Windows/DirectX 9/EffectPass.h"
+#include "Platform/Windows/DirectX 9/StateScope.h"
 #include "Platform/Windows/DirectX 9/VReturn.h"
 
 #include <array>
@@ -116,9 +117,7 @@ HRESULT OrvelPrecipitationRenderer::Render()
     SetVector(m_effect, m_handles.lightColour, m_lightColour);
 
     m_device->SetVertexDeclaration(m_declaration);
-    m_device->SetTexture(0, m_texture.Get());
-    const HRESULT result =
-        DrawWithEffect(m_device, m_effect, D3DPT_TRIANGLESTRIP, ConeVertices.size() - 2, ConeVertices.data());
-    m_device->SetTexture(0, nullptr);
-    return result;
+    StateScope states(m_device);
+    states.SetTexture(0, m_texture.Get());
+    return DrawWithEffect(m_device, m_effect, D3DPT_TRIANGLESTRIP, ConeVertices.size() - 2, ConeVertices.data());
 }

@@ -4,6 +4,7 @@
 #include "Platform/Windows/DirectX 9/CreateDX9Effect.h"
 #include "Platform/Windows/DirectX 9/EffectPass.h"
 #include "Platform/Windows/DirectX 9/SavedRenderTarget.h"
+#include "Platform/Windows/DirectX 9/StateScope.h"
 #include "Platform/Windows/DirectX 9/VReturn.h"
 
 #include <cmath>
@@ -259,7 +260,12 @@ HRESULT OrvelWeatherRenderer::RenderBufferToScreen(IDirect3DTexture9* texture, i
 
     m_autoExposureFactor = m_autoExposure && m_sky ? MeasureAutoExposure() : 1;
     if (!useShader)
+    {
+        // Over the whole target, whatever depth or alpha the game's states would test.
+        StateScope states(m_device);
+        states.Set(D3DRS_ZENABLE, D3DZB_FALSE).Set(D3DRS_ALPHATESTENABLE, FALSE);
         return m_quad.Copy(width, height, texture);
+    }
 
     const D3DXHANDLE addition = m_gammaPass ? m_handles.gammaTechnique : m_handles.directTechnique;
     m_effect->SetTechnique(blend ? m_handles.blendTechnique : addition);

@@ -8,7 +8,8 @@
 namespace orvel::dx9
 {
 
-/// Remembers the device's render target 0 and depth-stencil surface, and binds them again when it ends.
+/// Remembers the device's render target 0, its depth-stencil surface or the lack of one, the viewport and the scissor
+/// rectangle, and gives them all back when it ends: binding a target sets the other two to the whole target.
 /// While it lives it holds both surfaces, so the device cannot be reset.
 class ORVEL_API SavedRenderTarget
 {
@@ -28,6 +29,8 @@ private:
     IDirect3DDevice9* m_device;
     DeviceObject<IDirect3DSurface9> m_target;
     DeviceObject<IDirect3DSurface9> m_depthStencil;
+    D3DVIEWPORT9 m_viewport = {};
+    RECT m_scissorRect = {};
 };
 
 } // namespace orvel::dx9

@@ -1,11 +1,10 @@
 #include "Platform/Windows/DirectX 9/ScreenQuad.h"
 
 #include "Platform/Windows/DirectX 9/EffectPass.h"
+#include "Platform/Windows/DirectX 9/StateScope.h"
 
 #include <array>
 #include <cstddef>
-#include <initializer_list>
-#include <vector>
 
 namespace orvel::dx9
 {
@@ -28,40 +27,6 @@ std::array<Vertex, 4> MakeFan(int width, int height)
     return {
         {{left, top, 1, 1, 0, 0}, {right, top, 1, 1, 1, 0}, {right, bottom, 1, 1, 1, 1}, {left, bottom, 1, 1, 0, 1}}};
 }
-
-/// Sets render states for as long as it lives, then gives each its earlier value back.
-class RenderStateScope
-{
-public:
-    struct Setting
-    {
-        D3DRENDERSTATETYPE state;
-        DWORD value;
-    };
-
-    RenderStateScope(IDirect3DDevice9* device, std::initializer_list<Setting> settings) : m_device(device)
-    {
-        for (const Setting& setting : settings)
-        {
-            DWORD earlier = 0;
-            m_device->GetRenderState(setting.state, &earlier);
-            m_earlier.push_back({setting.state, earlier});
-            m_device->SetRenderState(setting.state, setting.value);
-        }
-    }
-    RenderStateScope(const RenderStateScope&) = delete;
-    RenderStateScope& operator=(const RenderStateScope&) = delete;
-
-    ~RenderStateScope()
-    {
-        for (const Setting& setting : m_earlier)
-            m_device->SetRenderState(setting.state, setting.value);
-    }
-
-private:
-    IDirect3DDevice9* m_device;
-    std::vector<Setting> m_earlier;
-};
 
 } // namespace
 
@@ -86,24 +51,41 @@ HRESULT ScreenQuad::Copy(int width, int height, IDirect3DTexture9* texture) cons
     // No effect pass gives the game its states back here, so the copy sets what its picture depends on and restores
     // the states it found. Pre-transformed vertices ignore the transforms, so those stay as they are: later draws read
     // the camera from them. Depth and the alpha test are the caller's.
-    const RenderStateScope states(m_device, {{D3DRS_ALPHABLENDENABLE, FALSE},
-                                             {D3DRS_FOGENABLE, FALSE},
-                                             {D3DRS_STENCILENABLE, FALSE},
-                                             {D3DRS_COLORWRITEENABLE, 0xF},
-                                             {D3DRS_CULLMODE, D3DCULL_NONE},
-                                             {D3DRS_FILLMODE, D3DFILL_SOLID},
-                                             {D3DRS_SRGBWRITEENABLE, FALSE},
-                                             {D3DRS_CLIPPLANEENABLE, 0}});
+    StateScope states(m_device);
+    states.Set(D3DRS_ALPHABLENDENABLE, FALSE)
+        .Set(D3DRS_FOGENABLE, FALSE)
+        .Set(D3DRS_STENCILENABLE, FALSE)
+        .Set(D3DRS_COLORWRITEENABLE, 0xF)
+        .Set(D3DRS_CULLMODE, D3DCULL_NONE)
+        .Set(D3DRS_FILLMODE, D3DFILL_SOLID)
+        .Set(D3DRS_SHADEMODE, D3DSHADE_GOURAUD)
+        .Set(D3DRS_SRGBWRITEENABLE, FALSE)
+        .Set(D3DRS_CLIPPLANEENABLE, 0)
+        .Set(D3DRS_SCISSORTESTENABLE, FALSE)
+        .Set(D3DRS_WRAP0, 0);
+
+    // The texel as it stands, from the one level of the texture.
+    states.SetTexture(0, texture)
+        .SetSampler(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP)
+        .SetSampler(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP)
+        .SetSampler(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR)
+        .SetSampler(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR)
+        .SetSampler(0, D3DSAMP_MIPFILTER, D3DTEXF_NONE)
+        .SetSampler(0, D3DSAMP_MAXMIPLEVEL, 0)
+        .SetSampler(0, D3DSAMP_MIPMAPLODBIAS, 0)
+        .SetSampler(0, D3DSAMP_SRGBTEXTURE, FALSE);
+    states.SetStage(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1)
+        .SetStage(0, D3DTSS_COLORARG1, D3DTA_TEXTURE)
+        .SetStage(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1)
+        .SetStage(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE)
+        .SetStage(0, D3DTSS_TEXCOORDINDEX, 0)
+        .SetStage(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE)
+        .SetStage(0, D3DTSS_RESULTARG, D3DTA_CURRENT)
+        .SetStage(1, D3DTSS_COLOROP, D3DTOP_DISABLE)
+        .SetStage(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+
     Bind();
-    m_device->SetTexture(0, texture);
-    m_device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
-    m_device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
-    m_device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
-    m_device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
-    const HRESULT result =
-        m_device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, MakeFan(width, height).data(), sizeof(Vertex));
-    m_device->SetTexture(0, nullptr);
-    return result;
+    return m_device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, MakeFan(width, height).data(), sizeof(Vertex));
 }
 
 void ScreenQuad::Bind() const

@@ -24,7 +24,8 @@ public:
     HRESULT Draw(int width, int height, ID3DXEffect* effect) const;
 
     /// Draws the texture without a shader, filtered and clamped, replacing what the target held. Depth and the alpha
-    /// test follow the device's present states; every other state that the copy depends on is set for it alone.
+    /// test follow the device's present states; every other state that the copy depends on, texture stages and
+    /// sampler 0 among them, is set for it alone and given back after it.
     HRESULT Copy(int width, int height, IDirect3DTexture9* texture) const;
 
 private:
