@@ -16,8 +16,7 @@ IMPORTS = {"kernel32.dll", "user32.dll", "msvcrt.dll", "d3dx9_35.dll"}
 # Where Wine keeps its own 32-bit DLLs. They stand in for Windows': every function that Brumelo.dll imports must be in
 # the export table of the DLL that it names, since Windows refuses to load a library otherwise. (Wine loads it all the
 # same, and only a call of the missing function fails.)
-WINE_DLL_FOLDERS = ("/usr/lib/i386-linux-gnu/wine/i386-windows", "/usr/lib/wine/i386-windows",
-                    "/opt/wine-stable/lib/wine/i386-windows")
+WINE_DLL_FOLDERS = ("/usr/lib/i386-linux-gnu/wine/i386-windows", "/usr/lib/wine/i386-windows")
 
 # The exports that the command table does not name.
 ENTRY_POINTS = {
