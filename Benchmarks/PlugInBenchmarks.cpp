@@ -77,6 +77,7 @@ BENCHMARK(TimeJump)->Unit(benchmark::kMillisecond)->UseManualTime();
 constexpr int FramesPerHour = 60 * 60;
 constexpr int FramesPerStep = FramesPerHour / StepsPerHour;
 constexpr double HoursPerDay = 24;
+constexpr double StartHour = 6.01;
 
 struct Frame
 {
@@ -93,64 +94,119 @@ long CountPreemptions()
     return usage.ru_nivcsw;
 }
 
+using Frames = std::vector<Frame>;
+
 /// The longest frame of those within half an hour of an hour of the day.
-double WorstAround(const std::vector<Frame>& frames, double hour)
+double WorstAround(Frames::const_iterator first, Frames::const_iterator last, double hour)
 {
     double worst = 0;
-    for (const Frame& frame : frames)
-        if (std::abs(std::remainder(frame.hour - hour, HoursPerDay)) < 0.5)
-            worst = std::max(worst, frame.milliseconds);
+    for (; first != last; ++first)
+        if (std::abs(std::remainder(first->hour - hour, HoursPerDay)) < 0.5)
+            worst = std::max(worst, first->milliseconds);
     return worst;
 }
 
-/// A whole game day, with wind and cirrus, and with the hours wrapping from 24 to 0 as a script's do. Each iteration
-/// is a frame, so Time is the mean.
-void GameDay(benchmark::State& timing)
+/// A script's clock at 60 frames a second and a game minute a second, from an hour of the day, the hours wrapping from
+/// 24 to 0 as a script's do.
+class FrameClock
 {
-    constexpr double start = 6.01;
-    Game game(start);
-    game.Run("VX SET WIND 10, 45");
-    int frame = 0;
-    double hour = start;
-    const auto drawFrame = [&]
+public:
+    FrameClock(Game& game, double start) : m_game(game), m_start(start), m_hour(start) {}
+
+    /// The first steps of the cirrus and the clouds still find the keyframes of the start.
+    void PassTheFirstSteps()
     {
-        hour = std::fmod(start + static_cast<double>(++frame) / FramesPerHour, HoursPerDay);
-        game.Update(hour);
-    };
+        while (m_frame < 2 * FramesPerStep)
+            DrawFrame();
+    }
 
-    // The first steps of the cirrus and the clouds still find the keyframes of the start.
-    while (frame < 2 * FramesPerStep)
-        drawFrame();
+    void DrawFrame()
+    {
+        m_hour = std::fmod(m_start + static_cast<double>(++m_frame) / FramesPerHour, HoursPerDay);
+        m_game.Update(m_hour);
+    }
 
-    // Growing the list in the middle of the day would slow the frames after it.
-    std::vector<Frame> frames;
+    double GetHour() const { return m_hour; }
+
+private:
+    Game& m_game;
+    double m_start;
+    double m_hour;
+    int m_frame = 0;
+};
+
+/// Times a frame for each iteration. Time is then the mean.
+Frames TimeFrames(benchmark::State& timing, FrameClock& clock)
+{
+    // Growing the list in the middle of the run would slow the frames after it.
+    Frames frames;
     frames.reserve(timing.max_iterations);
     for (auto _ : timing)
     {
         const long preemptions = CountPreemptions();
-        const double seconds = TimeWithoutDevice(drawFrame);
+        const double seconds = TimeWithoutDevice([&] { clock.DrawFrame(); });
         timing.SetIterationTime(seconds);
-        frames.push_back({seconds * 1000, hour, CountPreemptions() != preemptions});
+        frames.push_back({seconds * 1000, clock.GetHour(), CountPreemptions() != preemptions});
     }
+    return frames;
+}
 
-    // The clock on the wall also counts the time that the system gave to others; such a frame says little of ours.
+/// The clock on the wall also counts the time that the system gave to others, so the worst figures leave out the
+/// frames that it interrupted; such a frame says little of ours. The median and the 99.9th percentile take all.
+/// @return the frames that the system did not interrupt
+Frames::iterator ReportFrames(benchmark::State& timing, Frames& frames)
+{
+    const auto byLength = [](const Frame& a, const Frame& b) { return a.milliseconds < b.milliseconds; };
     const auto uninterrupted =
         std::partition(frames.begin(), frames.end(), [](const Frame& f) { return !f.interrupted; });
     timing.counters["interrupted_frames"] = static_cast<double>(frames.end() - uninterrupted);
-    timing.counters["uninterrupted_worst_ms"] =
-        std::max_element(frames.begin(), uninterrupted,
-                         [](const Frame& a, const Frame& b) { return a.milliseconds < b.milliseconds; })
-            ->milliseconds;
+    const Frame& worst = *std::max_element(frames.begin(), uninterrupted, byLength);
+    timing.counters["uninterrupted_worst_ms"] = worst.milliseconds;
+    timing.counters["uninterrupted_worst_hour"] = worst.hour;
 
-    timing.counters["midnight_worst_ms"] = WorstAround(frames, 0);
-    timing.counters["noon_worst_ms"] = WorstAround(frames, 12);
-    std::sort(frames.begin(), frames.end(),
-              [](const Frame& a, const Frame& b) { return a.milliseconds < b.milliseconds; });
-    timing.counters["median_ms"] = frames[frames.size() / 2].milliseconds;
-    timing.counters["p99.9_ms"] = frames[frames.size() * 999 / 1000].milliseconds;
-    timing.counters["worst_ms"] = frames.back().milliseconds;
-    timing.counters["worst_hour"] = frames.back().hour;
+    std::vector<double> lengths;
+    for (const Frame& frame : frames)
+        lengths.push_back(frame.milliseconds);
+    std::sort(lengths.begin(), lengths.end());
+    timing.counters["median_ms"] = lengths[lengths.size() / 2];
+    timing.counters["p99.9_ms"] = lengths[lengths.size() * 999 / 1000];
+    return uninterrupted;
+}
+
+/// A whole game day, with wind and cirrus.
+void GameDay(benchmark::State& timing)
+{
+    Game game(StartHour);
+    game.Run("VX SET WIND 10, 45");
+    FrameClock clock(game, StartHour);
+    clock.PassTheFirstSteps();
+
+    Frames frames = TimeFrames(timing, clock);
+    const auto uninterrupted = ReportFrames(timing, frames);
+    timing.counters["uninterrupted_midnight_worst_ms"] = WorstAround(frames.begin(), uninterrupted, 0);
+    timing.counters["uninterrupted_noon_worst_ms"] = WorstAround(frames.begin(), uninterrupted, 12);
 }
 BENCHMARK(GameDay)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(24 * FramesPerHour);
+
+/// An hour of frames, as in GameDay, on the first day or after the script has counted on by years in one step. The
+/// wind and the keyframes have grown with the days, and a frame should cost no more for it.
+void LateFrame(benchmark::State& timing)
+{
+    Game game(StartHour);
+    game.Run("VX SET WIND 20, 45");
+    game.Update(StartHour + HoursPerDay * static_cast<double>(timing.range(0)));
+    FrameClock clock(game, StartHour);
+    clock.PassTheFirstSteps();
+
+    Frames frames = TimeFrames(timing, clock);
+    ReportFrames(timing, frames);
+}
+BENCHMARK(LateFrame)
+    ->ArgName("days")
+    ->Arg(1)
+    ->Arg(3650)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(FramesPerHour);
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "Graph/Meta/StreamingCopy.h"
 #include "Math/Units.h"
 
+#include <cmath>
 #include <sstream>
 
 namespace orvel::clouds
@@ -22,6 +23,7 @@ CellularCloudNode::CellularCloudNode(const CellularCloudNode& other)
     other.StreamOutAutoPropertiesDefinition(properties);
     StreamInAutoPropertiesDefinition(properties);
     Daytime = other.Daytime;
+    m_dayNumber = other.m_dayNumber;
 
     CellularCloudGrid::operator=(other);
     ClientUser::operator=(other);
@@ -315,10 +317,18 @@ bool CellularCloudNode::UpdatePartial(float fraction)
     return AdvancePendingWork(fraction);
 }
 
+// The noise repeats after a period, at every octave, so a whole number of periods can be left out of its time. Its
+// time then stays as fine after years as on the first day.
 void CellularCloudNode::UpdateNoiseTime()
 {
-    if (m_timedNoise)
-        m_timedNoise->SetTime(NoisePeriod != 0 ? Daytime / NoisePeriod : 0);
+    if (!m_timedNoise)
+        return;
+    if (NoisePeriod == 0)
+        return m_timedNoise->SetTime(0);
+
+    const auto daysInPeriod = static_cast<float>(std::fmod(static_cast<double>(m_dayNumber), NoisePeriod));
+    const float time = (daysInPeriod + Daytime) / NoisePeriod;
+    m_timedNoise->SetTime(time - std::floor(time));
 }
 
 bool CellularCloudNode::AdvancePendingWork(float fraction)

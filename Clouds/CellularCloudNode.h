@@ -169,8 +169,11 @@ public:
     void SetRecalculate(bool pending) override;
     void SetRelight(bool pending);
 
-    /// Also moves the noise to the time of Daytime. When it is done, no rebuild is pending either.
+    /// Also moves the noise to the time of the day number and Daytime. When it is done, no rebuild is pending either.
     bool UpdatePartial(float fraction) override;
+
+    int GetDayNumber() const override { return m_dayNumber; }
+    void SetDayNumber(int days) override { m_dayNumber = days; }
 
     /// Null before the first Generate.
     math::NoiseInterface* GetNoiseInterface() { return m_timedNoise.get(); }
@@ -348,6 +351,7 @@ private:
 
     float m_extinctionPerMetre = Extinction * math::KmPerMetre;
     float m_coverage = 0;
+    int m_dayNumber = 0; ///< days before Daytime, which the noise's time counts
     int m_generationNumber = 0;
     int m_relightNumber = 0;
     bool m_relightPending = true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace orvel::clouds
 {
@@ -29,7 +30,7 @@ void Cloud2DGeometryHelper::Set2DNoiseTexturing(float angle, float scale)
 void Cloud2DGeometryHelper::Update(const Vector3& camera, const Vector3& windOffset, const Vector3& view,
                                    const Vector3& up, float, bool)
 {
-    MoveCamera(camera, windOffset, view, up);
+    m_broughtBack += MoveCamera(camera, windOffset, view, up).broughtBack;
 }
 
 void Cloud2DGeometryHelper::MakeGeometry(const CloudInterface* cloud, bool, float, bool uncutTop)
@@ -61,6 +62,16 @@ void Cloud2DGeometryHelper::MakeSheetVertices(const Vector3& minimum, const Vect
     const float noiseSine = std::sin(m_noiseAngle) / repeatLength;
     const float noiseCosine = std::cos(m_noiseAngle) / repeatLength;
 
+    const Vector3 back = std::exchange(m_broughtBack, Vector3(0, 0, 0));
+    const auto shift = [](double& total, double change)
+    {
+        total = std::isfinite(change) ? total + change : 0;
+        total -= std::floor(total);
+    };
+    shift(m_noiseShiftU, (double{noiseCosine} * back.x + double{noiseSine} * back.y) / m_noiseScale);
+    shift(m_noiseShiftV, (double{noiseCosine} * back.y - double{noiseSine} * back.x) * m_noiseScale);
+    const auto shiftU = static_cast<float>(m_noiseShiftU), shiftV = static_cast<float>(m_noiseShiftV);
+
     m_vertices.assign(GetPoint(m_maxLayers + 1, 0), {});
     for (unsigned ring = 0; ring < m_maxLayers; ++ring)
     {
@@ -75,8 +86,8 @@ void Cloud2DGeometryHelper::MakeSheetVertices(const Vector3& minimum, const Vect
             vertex.cloudU = inCloud.x / size.x;
             vertex.cloudV = inCloud.y / size.y;
             vertex.cloudW = minimum.z;
-            vertex.noiseU = (noiseCosine * inCloud.x + noiseSine * inCloud.y) / m_noiseScale;
-            vertex.noiseV = (noiseCosine * inCloud.y - noiseSine * inCloud.x) * m_noiseScale;
+            vertex.noiseU = (noiseCosine * inCloud.x + noiseSine * inCloud.y) / m_noiseScale + shiftU;
+            vertex.noiseV = (noiseCosine * inCloud.y - noiseSine * inCloud.x) * m_noiseScale + shiftV;
         }
     }
 }

@@ -66,6 +66,11 @@ private:
 
     float m_noiseAngle = 0;
     float m_noiseScale = 1;
+
+    // The noise is turned against the box and repeats on its own, so the whole boxes by which the cloud's offset was
+    // brought back move it by a part of its repeat. Its coordinates are shifted back to where they would be, 0 to 1.
+    math::Vector3 m_broughtBack{0, 0, 0}; ///< metres, since the last sheet was made
+    double m_noiseShiftU = 0, m_noiseShiftV = 0;
     std::vector<sky::float4> m_loss, m_inscatter; ///< for each ring of the sheet
 };
 

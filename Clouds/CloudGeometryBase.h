@@ -162,6 +162,7 @@ protected:
         float clipBase = 0, clipTop = 0;
         bool uncutTop = false;
         float horizonSine = 0, horizonDistance = 0;
+        bool repeats = false; ///< the cloud wraps, and looks the same moved by whole sizes of its box
     };
 
     /// How the camera has moved through the clouds, and how much of that was along its line of sight.
@@ -169,6 +170,8 @@ protected:
     {
         math::Vector3 relative;
         float forward;
+        math::Vector3
+            broughtBack; ///< whole repeats of the box by which the cloud's offset was moved, which show nothing
     };
 
     /// Asks the fade table what the air does to the view from the camera, or the sky if there is no table.

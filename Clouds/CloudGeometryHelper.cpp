@@ -136,9 +136,20 @@ void CloudGeometryHelper::MakeGeometry(const CloudInterface* cloud, bool overrid
     m_firstRing = std::numeric_limits<unsigned>::max();
     m_lastRing = 0;
     m_activeLayers = 0;
+
+    // The noise repeats, and a slice's offsets would otherwise grow with the wind for as long as the slice lives.
+    const float repeatLength = cloud->GetFractalRepeatLength();
     for (RealtimeSlice* slice : GetSlices())
-        if (slice)
-            PrepareLayerGeometry(slice);
+    {
+        if (!slice)
+            continue;
+        if (repeatLength > 0)
+        {
+            slice->noiseOffsetX = std::remainder(slice->noiseOffsetX, repeatLength);
+            slice->noiseOffsetY = std::remainder(slice->noiseOffsetY, repeatLength);
+        }
+        PrepareLayerGeometry(slice);
+    }
 }
 
 void CloudGeometryHelper::CalcInscatterFactors(const CloudInterface*, const sky::SkyInterface* skyModel,

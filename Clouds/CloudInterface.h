@@ -226,6 +226,11 @@ public:
     /// Carries the pending lighting forward to a fraction of the whole, 0 to 1.
     /// @return whether rays remain
     virtual bool ReLightPartial(float fraction) = 0;
+
+    /// The whole days that have passed before Daytime, for noise animation, so that the noise runs on through
+    /// midnight: its time is this many days plus Daytime, over NoisePeriod. 0 at first; may be negative.
+    virtual int GetDayNumber() const = 0;
+    virtual void SetDayNumber(int days) = 0;
 };
 
 } // namespace orvel::clouds

@@ -25,8 +25,12 @@ constexpr float RainRange = 0.2f;
 /// Beyond this many days a float no longer resolves ten minutes.
 constexpr float FarthestDays = 1e5f;
 
-/// Beyond this many metres a float no longer resolves ten, and the clouds' texture coordinates fall apart.
-constexpr float FarthestWindOffset = 1e8f;
+/// Beyond this many metres a float no longer resolves ten, and the texture coordinates of a cloud that does not repeat
+/// fall apart.
+constexpr double FarthestWindOffset = 1e8;
+
+/// In double precision, since a wind's offset over years is the product.
+constexpr double RadiansPerDegree = 3.14159265358979323846 / 180;
 
 /// Steps that are taken one by one in search of a time, which costs a fraction of a millisecond.
 constexpr int LongestWalk = 1 << 16;
@@ -105,33 +109,50 @@ void CloudKeyframer::Update(float daytime)
     if (IsConnected() && GetTextureSize() != m_callbackSize)
         Init();
 
-    if (m_days.Follow(daytime))
-        MoveIntoNextDay();
-    MoveWithWind(daytime);
+    const int midnights = m_days.Follow(daytime);
+    const double days = m_lastUpdateTime ? midnights + static_cast<double>(daytime) - *m_lastUpdateTime : 0;
+    if (midnights > 0)
+        MoveIntoNextDays(midnights);
+    MoveWithWind(days * math::SecondsPerDay);
     if (HasSteps(daytime))
         Advance(daytime);
     m_lastUpdateTime = daytime;
 }
 
 // Whatever the mode, the steps count from the day that has just begun.
-void CloudKeyframer::MoveIntoNextDay()
+void CloudKeyframer::MoveIntoNextDays(int days)
 {
-    m_startTime -= 1;
-    m_keyframeIndex -= static_cast<int>(m_keyframes.size());
-    if (m_lastUpdateTime)
-        *m_lastUpdateTime -= 1;
+    const double keyframes = static_cast<double>(days) * static_cast<double>(m_keyframes.size());
+    m_startTime = static_cast<float>(m_startTime - static_cast<double>(days));
+    m_keyframeIndex = static_cast<int>(std::max(m_keyframeIndex - keyframes, -FarthestKeyframeIndex));
 }
 
-void CloudKeyframer::MoveWithWind(float daytime)
+void CloudKeyframer::MoveWithWind(double seconds)
 {
-    const float seconds = m_lastUpdateTime ? (daytime - *m_lastUpdateTime) * math::SecondsPerDay : 0;
-    const float heading = WindHeadingDegrees * math::Pi / 180;
-    const math::Vector3 velocity(WindSpeed * std::sin(heading), WindSpeed * std::cos(heading), 0);
+    // An offset that someone else gave the cloud is taken as it is.
+    const math::Vector3& given = m_cloud->GetWindOffset();
+    if (given.x != m_windOffsetGiven.x || given.y != m_windOffsetGiven.y || given.z != m_windOffsetGiven.z)
+        m_windOffset = {given.x, given.y, given.z};
 
-    // The offset is a sum over all time, so a wild wind would otherwise spoil the clouds for good.
-    const math::Vector3 offset = m_cloud->GetWindOffset() + seconds * velocity;
-    if (offset.Magnitude() <= FarthestWindOffset)
-        m_cloud->SetWindOffset(offset);
+    const double heading = WindHeadingDegrees * RadiansPerDegree;
+    std::array<double, 3> offset = {m_windOffset[0] + seconds * WindSpeed * std::sin(heading),
+                                    m_windOffset[1] + seconds * WindSpeed * std::cos(heading), m_windOffset[2]};
+
+    // A cloud that repeats looks the same a whole box further on. One that does not is left where a wild wind would
+    // spoil it for good.
+    math::Vector3 minimum, maximum;
+    m_cloud->GetExtents(minimum, maximum);
+    const std::array<double, 2> repeat = {maximum.x - minimum.x, maximum.y - minimum.y};
+    for (int axis = 0; axis < 2; ++axis)
+        if (m_cloud->GetWrap() && repeat[axis] > 0)
+            offset[axis] -= repeat[axis] * std::round(offset[axis] / repeat[axis]);
+    if (!(std::hypot(offset[0], offset[1], offset[2]) <= FarthestWindOffset))
+        return;
+
+    m_windOffset = offset;
+    m_windOffsetGiven.Define(static_cast<float>(offset[0]), static_cast<float>(offset[1]),
+                             static_cast<float>(offset[2]));
+    m_cloud->SetWindOffset(m_windOffsetGiven);
 }
 
 bool CloudKeyframer::HasSteps(float daytime) const
@@ -299,7 +320,10 @@ void CloudKeyframer::MoveToState(int texture)
     if (!IsUsableTime(time))
         time = 0;
 
-    m_cloud->SetDaytime(time);
+    // The noise runs on through midnight: a state of the next day, or of the last, is grown from that day's noise.
+    const float day = std::floor(time);
+    m_cloud->SetDayNumber(m_days.GetDays() + static_cast<int>(day));
+    m_cloud->SetDaytime(time - day);
     if (!m_sky)
         return;
 

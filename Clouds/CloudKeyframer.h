@@ -23,8 +23,13 @@ namespace orvel::clouds
 /// after those is lit in the first 45 % of the step and packed into texture 2 from 50 % to 95 %, so that no frame does
 /// much. A jump of more than one step rebuilds all three textures at once.
 ///
-/// A fall of the daytime by more than half a day, as at midnight, is a step into the next day (sky::DayCounter): the
-/// steps and the wind go on as on any other step.
+/// The steps and the wind go on through midnight as through any other time. The days that pass are counted by a
+/// sky::DayCounter: exactly where the clock's owner tells the keyframer its steps (ExpectClockStep), otherwise from a
+/// fall of the daytime by more than half a day.
+///
+/// The wind's offset is summed in double precision. Where the cloud repeats (Wrap), what the cloud is given is
+/// brought back by whole widths and lengths of its box to within half of one of the middle, which shows the same
+/// clouds, so that it stays as fine after years as on the first day.
 class ORVEL_API CloudKeyframer : public CloudKeyframerInterface, public graph::meta::Group
 {
 public:
@@ -91,6 +96,10 @@ public:
     /// Leaves the sky's date and time as they were. A time that is not a number, or more than 100,000 days from 0, is
     /// ignored. While the step time or the keyframes mark out no steps, only the wind moves.
     void Update(float daytime) override;
+
+    /// Tells the next Update how far the sky's clock has run since the last, in days, so that the midnights are
+    /// counted rather than guessed.
+    void ExpectClockStep(double days) { m_days.ExpectStep(days); }
 
     /// From 0 at texture 0 to 1 at texture 1.
     float GetInterpolation() const { return m_interpolation; }
@@ -170,8 +179,8 @@ private:
 
     bool IsConnected() const { return m_callback && m_cloud && m_sky; }
     bool HasSteps(float daytime) const;
-    void MoveIntoNextDay();
-    void MoveWithWind(float daytime);
+    void MoveIntoNextDays(int days);
+    void MoveWithWind(double seconds);
     void Advance(float daytime);
     void ChangeStep(float daytime);
     void StepForward(float daytime);
@@ -204,6 +213,8 @@ private:
     float m_interpolation = 0;
     std::optional<float> m_lastUpdateTime; ///< none until the first update after a rebuild
     sky::DayCounter m_days;
+    std::array<double, 3> m_windOffset{};     ///< metres, as summed; brought back by whole repeats
+    math::Vector3 m_windOffsetGiven{0, 0, 0}; ///< what the cloud was last given
     math::Vector3 m_directionToLight{0, 0, 1};
     Blended m_overcast;
     Blended m_precipitation;

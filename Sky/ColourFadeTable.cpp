@@ -81,12 +81,12 @@ Keyframe& ColourFadeTable::GetKeyframe(int index)
     return m_keyframes[WrapIndex(index, GetNumKeyframes())];
 }
 
-float ColourFadeTable::GetKeyframeTime(int index) const
+double ColourFadeTable::GetKeyframeDays(int index) const
 {
     if (m_keyframes.empty())
         return 0;
     const int count = GetNumKeyframes();
-    return m_keyframes[WrapIndex(index, count)].daytime + static_cast<float>(base::DayOfKeyframe(index, count));
+    return m_keyframes[WrapIndex(index, count)].daytime + static_cast<double>(base::DayOfKeyframe(index, count));
 }
 
 int ColourFadeTable::GetKeyframeAtTime(float time) const

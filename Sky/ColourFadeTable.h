@@ -42,7 +42,6 @@ public:
     void Update() override;
 
     int GetNumKeyframes() const override { return static_cast<int>(m_keyframes.size()); }
-    float GetKeyframeTime(int index) const override;
 
     std::vector<Keyframe>& GetKeyframes() { return m_keyframes; }
     const std::vector<Keyframe>& GetKeyframes() const { return m_keyframes; }
@@ -71,6 +70,9 @@ public:
 protected:
     /// Gives the sky the keyframe's colours, and its time within the first day.
     void ApplySkyKeyframe(int keyframe) override;
+
+    /// The keyframe's daytime in the day to which the index has counted.
+    double GetKeyframeDays(int index) const override;
 
 private:
     void ApplyColours(const Keyframe& keyframe) const;

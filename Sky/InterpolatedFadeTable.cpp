@@ -213,7 +213,7 @@ void InterpolatedFadeTable::StoreSky()
 
 void InterpolatedFadeTable::ApplySkyKeyframe(int keyframe)
 {
-    m_bookmark.MoveTo(*m_sky, static_cast<float>(GetKeyframeTime(keyframe) - static_cast<double>(m_days.GetDays())));
+    m_bookmark.MoveTo(*m_sky, static_cast<float>(GetKeyframeDays(keyframe) - m_days.GetDays()));
 }
 
 void InterpolatedFadeTable::RestoreSky()
@@ -303,13 +303,18 @@ int InterpolatedFadeTable::GetNumKeyframes() const
 
 float InterpolatedFadeTable::GetKeyframeTime(int index) const
 {
-    return static_cast<float>(index) / StepsPerDay;
+    return static_cast<float>(GetKeyframeDays(index));
+}
+
+double InterpolatedFadeTable::GetKeyframeDays(int index) const
+{
+    return index / static_cast<double>(StepsPerDay);
 }
 
 float InterpolatedFadeTable::GetInterpFrom(int keyframe, double time) const
 {
-    const float start = GetKeyframeTime(keyframe);
-    const float interval = GetKeyframeTime(keyframe + 1) - start;
+    const double start = GetKeyframeDays(keyframe);
+    const double interval = GetKeyframeDays(keyframe + 1) - start;
     return static_cast<float>((time - start) / interval);
 }
 

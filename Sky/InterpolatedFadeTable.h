@@ -29,9 +29,14 @@ public:
     /// changed size or a changed atmosphere rebuilds everything. A step of two keyframes rebuilds nothing, and shows an
     /// old keyframe for a while. Does nothing without a sky, or unless StepsPerDay is positive and finite.
     ///
-    /// The keyframes run on from day to day. A fall of the sky's daytime by more than half a day, as at midnight, is a
-    /// step into the next day (DayCounter), so that the sky's date and time may wrap as a clock's do.
+    /// The keyframes run on from day to day. Without ExpectClockStep, a fall of the sky's daytime by more than half a
+    /// day, as at midnight, is a step into the next day (DayCounter), so that the sky's date and time may wrap as a
+    /// clock's do.
     virtual void Update();
+
+    /// Tells the next Update how far the sky's clock has run, in days, so that it counts the midnights passed rather
+    /// than guessing them from the daytime: a step of half a day or more, or of whole days, then moves on as it should.
+    void ExpectClockStep(double days) { m_days.ExpectStep(days); }
 
 protected:
     /// A visit to the keyframes: remember the sky's time, move it to any number of them, and bring it back.
@@ -128,6 +133,10 @@ protected:
     /// Where a time, in days as the keyframes count them, stands after a keyframe, as the search for the present
     /// keyframe measures it.
     virtual float GetSearchInterp(int keyframe, double time) const { return GetInterpFrom(keyframe, time); }
+
+    /// The time of a keyframe, in days from the start of keyframe 0's day. Kept in double precision, since the index
+    /// grows from day to day: after a hundred years a float no longer tells one keyframe from the next.
+    virtual double GetKeyframeDays(int index) const;
 
     /// Whether Update has what it needs.
     bool CanUpdate() const;

@@ -161,7 +161,9 @@ void VXUpdate(float hours)
     if (!texture || !CanDraw())
         return;
 
-    state.weatherRenderer->Update(state.clock.StepTo(hours, state.GetSkyHour()) * orvel::math::SecondsPerHour);
+    const float step = state.clock.StepTo(hours, state.GetSkyHour());
+    state.TellModelsTheStep(step);
+    state.weatherRenderer->Update(step * orvel::math::SecondsPerHour);
     RenderToImage(texture, DrawFrame);
 }
 

@@ -1,6 +1,8 @@
 #include "PlugIns/Brumelo/Exports.h"
 #include "PlugIns/Brumelo/State.h"
 
+#include <algorithm>
+
 using orvel::plugin::state;
 using orvel::sky::float4;
 
@@ -8,6 +10,11 @@ namespace
 {
 
 constexpr float DefaultSunIrradiance = 25;
+
+// The sky's half-float tables hold light up to 65504 and burn white beyond it. A colour of 1e18 lies far past that,
+// and keeps the products that the tables and the shaders take of the light (sums over the march's steps, phase
+// functions, gains) twenty orders of magnitude below the float limit, past which they turn into infinities and NaNs.
+constexpr float MaxSunColour = 1e18f;
 constexpr float ScatteringUnitPerKm = 0.001f;
 
 OrvelSkyRenderer& SkyRenderer()
@@ -27,8 +34,11 @@ void VXSetSunImage(int image, float angularRadius)
 
 void VXSetSunColor(float red, float green, float blue)
 {
-    if (state.Accepts(red, green, blue))
-        SkyRenderer().GetSkyInterface()->SetSunIrradiance(float4(red, green, blue, 0) * DefaultSunIrradiance);
+    if (!state.Accepts(red, green, blue))
+        return;
+    const auto bound = [](float channel) { return std::clamp(channel, -MaxSunColour, MaxSunColour); };
+    SkyRenderer().GetSkyInterface()->SetSunIrradiance(float4(bound(red), bound(green), bound(blue), 0) *
+                                                      DefaultSunIrradiance);
 }
 
 void VXSetSunDirectionX(float x, float y, float z)
@@ -77,6 +87,9 @@ void VXSetTime(float hour)
 {
     if (!state.Accepts(hour))
         return;
+    // The date stays, so the models see a step within the day, forward or back.
+    const float before = state.GetSkyHour();
     SkyRenderer().SetTime(hour);
+    state.TellModelsTheStep(state.GetSkyHour() - before);
     state.clock.SkyWasSetTo(state.GetSkyHour());
 }

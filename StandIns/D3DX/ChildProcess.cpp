@@ -23,6 +23,11 @@ namespace
 // thread of the parent held when it forked.
 constexpr std::chrono::seconds TimeLimit(5);
 
+CompileError OutOfTime()
+{
+    return CompileError("ERROR: the compiler did not finish within " + std::to_string(TimeLimit.count()) + " s");
+}
+
 constexpr char Finished = 'F', Failed = 'E';
 
 void WriteAll(int pipe, const std::string& bytes)
@@ -67,10 +72,9 @@ void WriteAll(int pipe, const std::string& bytes)
 }
 
 /// All that the child writes until it ends, or nothing if it is still writing at the time limit.
-std::optional<std::string> ReadAll(int pipe)
+std::optional<std::string> ReadAll(int pipe, Deadline end)
 {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point end = Clock::now() + TimeLimit;
+    using Clock = Deadline::clock;
     std::string bytes;
     for (char buffer[1 << 16];;)
     {
@@ -90,8 +94,15 @@ std::optional<std::string> ReadAll(int pipe)
 
 } // namespace
 
-std::string RunInChildProcess(const std::function<std::string()>& work)
+Deadline StartTimeLimit()
 {
+    return Deadline::clock::now() + TimeLimit;
+}
+
+std::string RunInChildProcess(const std::function<std::string()>& work, Deadline deadline)
+{
+    if (Deadline::clock::now() >= deadline)
+        throw OutOfTime();
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0)
         throw CompileError("ERROR: no pipe to the compiler's process");
@@ -102,7 +113,7 @@ std::string RunInChildProcess(const std::function<std::string()>& work)
         Serve(work, ends[1]);
     }
     close(ends[1]);
-    const std::optional<std::string> bytes = child > 0 ? ReadAll(ends[0]) : std::nullopt;
+    const std::optional<std::string> bytes = child > 0 ? ReadAll(ends[0], deadline) : std::nullopt;
     close(ends[0]);
     if (child < 0)
         throw CompileError("ERROR: the compiler's process did not start");
@@ -113,7 +124,7 @@ std::string RunInChildProcess(const std::function<std::string()>& work)
     {
     }
     if (!bytes)
-        throw CompileError("ERROR: the compiler did not finish within " + std::to_string(TimeLimit.count()) + " s");
+        throw OutOfTime();
 
     // A crash while writing leaves fewer bytes than the size in front of them announces.
     std::size_t size = 0;

@@ -1,6 +1,7 @@
 /// Work that may crash, done in a child process so that the crash ends only the child.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <string>
@@ -11,10 +12,16 @@
 namespace standin
 {
 
+/// When the child processes of one task must have finished. A task of several children, such as the steps of one
+/// compilation, gives all of them the deadline that StartTimeLimit set at its start.
+using Deadline = std::chrono::steady_clock::time_point;
+Deadline StartTimeLimit();
+
 /// Runs `work` in a child process and returns the bytes that it gave back. Throws a CompileError with the text of an
-/// exception of the work, or when the child crashed or did not finish in time. Only the calling thread goes on in the
-/// child, so the work must need no lock that another thread may hold, such as the driver's.
-std::string RunInChildProcess(const std::function<std::string()>& work);
+/// exception of the work, or when the child crashed or did not finish by the deadline; none starts after it. Only the
+/// calling thread goes on in the child, so the work must need no lock that another thread may hold, such as the
+/// driver's.
+std::string RunInChildProcess(const std::function<std::string()>& work, Deadline deadline);
 
 /// Results cross from the child as bytes: a size, then the contents. Both sides are the same program, so numbers go
 /// as they lie in memory.
@@ -112,15 +119,16 @@ private:
 
 /// The same for work that returns text, numbers, or vectors or maps of them.
 template <class Work>
-auto RunInChildProcess(Work work) -> decltype(work())
+auto RunInChildProcess(Work work, Deadline deadline) -> decltype(work())
 {
     const std::string bytes = RunInChildProcess(std::function<std::string()>(
-        [&]
-        {
-            std::string result;
-            crossing::Put(result, work());
-            return result;
-        }));
+                                                    [&]
+                                                    {
+                                                        std::string result;
+                                                        crossing::Put(result, work());
+                                                        return result;
+                                                    }),
+                                                deadline);
     decltype(work()) result;
     crossing::Reader(bytes).Take(result);
     return result;

@@ -84,6 +84,40 @@ Effect::Effect(Device& device, const EffectDesc& desc)
         m_techniques.push_back({technique});
 }
 
+HRESULT Effect::GetDesc(D3DXEFFECT_DESC* desc)
+{
+    *desc = {static_cast<UINT>(m_values.size()), static_cast<UINT>(m_techniques.size())};
+    return D3D_OK;
+}
+
+D3DXHANDLE Effect::GetParameter(D3DXHANDLE parent, UINT index)
+{
+    return !parent && index < m_values.size() ? &m_values[index].handle : nullptr;
+}
+
+D3DXHANDLE Effect::GetTechnique(UINT index)
+{
+    return index < m_techniques.size() ? &m_techniques[index].handle : nullptr;
+}
+
+HRESULT Effect::GetParameterDesc(D3DXHANDLE parameter, D3DXPARAMETER_DESC* desc)
+{
+    const Value* value = Find(m_values, parameter);
+    if (!value)
+        return D3DERR_INVALIDCALL;
+    *desc = {value->desc.name.c_str()};
+    return D3D_OK;
+}
+
+HRESULT Effect::GetTechniqueDesc(D3DXHANDLE technique, D3DXTECHNIQUE_DESC* desc)
+{
+    const Technique* found = Find(m_techniques, technique);
+    if (!found)
+        return D3DERR_INVALIDCALL;
+    *desc = {found->desc.name.c_str(), static_cast<UINT>(found->desc.passes.size())};
+    return D3D_OK;
+}
+
 D3DXHANDLE Effect::GetParameterByName(D3DXHANDLE parent, LPCSTR name)
 {
     const DeviceTime time;

@@ -15,6 +15,12 @@ public:
     /// The description must outlive the effect.
     Effect(Device& device, const EffectDesc& desc);
 
+    HRESULT GetDesc(D3DXEFFECT_DESC* desc) override;
+    D3DXHANDLE GetParameter(D3DXHANDLE parent, UINT index) override;
+    D3DXHANDLE GetTechnique(UINT index) override;
+    HRESULT GetParameterDesc(D3DXHANDLE parameter, D3DXPARAMETER_DESC* desc) override;
+    HRESULT GetTechniqueDesc(D3DXHANDLE technique, D3DXTECHNIQUE_DESC* desc) override;
+
     D3DXHANDLE GetParameterByName(D3DXHANDLE parent, LPCSTR name) override;
     D3DXHANDLE GetTechniqueByName(LPCSTR name) override;
 

@@ -26,7 +26,7 @@ void FindInitialValues(EffectDesc& effect, Isolation isolation)
     for (EffectDesc::Parameter& parameter : effect.parameters)
     {
         const std::string constant = parameter.name + EffectDesc::InitialSuffix;
-        if (!constants.count(constant) && effect.hlsl.find(" " + constant) != std::string::npos)
+        if (!constants.count(constant) && parameter.initialised)
             throw CompileError("ERROR: '" + parameter.name + "' : the initial value is not a constant");
         parameter.initial = constants[constant];
         parameter.initial.resize(std::max(parameter.elements, 1u) * parameter.rows * parameter.columns);
@@ -70,7 +70,7 @@ const EffectDesc& CompileEffect(const std::string& source, const D3DXMACRO* defi
     if (const auto found = compiled.find(key); found != compiled.end())
         return found->second;
 
-    EffectDesc effect = EffectParser::Parse(PreprocessHlsl(source, key.second, isolation));
+    EffectDesc effect = EffectParser::Parse(PreprocessHlsl(source, key.second, MaxEffectBytes, isolation));
     FindInitialValues(effect, isolation);
     CompileShaders(effect, isolation);
     return compiled[key] = std::move(effect);

@@ -8,6 +8,10 @@
 namespace standin
 {
 
+/// The most bytes of an effect's text, as it comes and after the preprocessor: far beyond any effect, whose text is
+/// a few KB, and little enough that reading and parsing it take no noticeable time.
+constexpr std::size_t MaxEffectBytes = std::size_t(4) << 20;
+
 /// Compiles every shader that a technique names. The result is kept for the process, so the same source and defines
 /// cost nothing the second time. `defines` may be null. Throws a CompileError.
 const EffectDesc& CompileEffect(const std::string& source, const D3DXMACRO* defines, Isolation isolation);

@@ -25,20 +25,30 @@ private:
     std::vector<char> m_text;
 };
 
-HRESULT Create(IDirect3DDevice9* owner, const std::optional<std::string>& source, const D3DXMACRO* defines,
-               Isolation isolation, ID3DXEffect** effect, ID3DXBuffer** errors)
+/// `refusal` says why a source that is there could not be read.
+HRESULT Create(IDirect3DDevice9* owner, const std::optional<std::string>& source, const std::string& refusal,
+               const D3DXMACRO* defines, Isolation isolation, ID3DXEffect** effect, ID3DXBuffer** errors)
 {
     *effect = nullptr;
     if (errors)
         *errors = nullptr;
     if (!owner)
         return D3DERR_INVALIDCALL;
-    if (!source)
+    if (!source && refusal.empty())
         return D3DXERR_INVALIDDATA;
 
     Device& device = Device::From(owner);
+    const auto fail = [&](const std::string& message)
+    {
+        if (errors)
+            HandOut(std::make_shared<TextBuffer>(device, message).get(), errors);
+        return E_FAIL;
+    };
+    // Nothing that reading or compiling throws, out of memory among it, reaches the caller.
     try
     {
+        if (!source)
+            throw CompileError("ERROR: the file " + refusal);
         const D3DCAPS9& caps = device.GetCaps();
         if (caps.VertexShaderVersion < D3DVS_VERSION(2, 0) || caps.PixelShaderVersion < D3DPS_VERSION(2, 0))
             throw CompileError("ERROR: the device is below shader model 2");
@@ -48,9 +58,11 @@ HRESULT Create(IDirect3DDevice9* owner, const std::optional<std::string>& source
     }
     catch (const CompileError& error)
     {
-        if (errors)
-            HandOut(std::make_shared<TextBuffer>(device, error.what()).get(), errors);
-        return E_FAIL;
+        return fail(error.what());
+    }
+    catch (const std::exception& error)
+    {
+        return fail(std::string("ERROR: the compiler failed: ") + error.what());
     }
 }
 
@@ -60,15 +72,18 @@ HRESULT D3DXCreateEffect(IDirect3DDevice9* device, const void* source, UINT sour
                          ID3DXInclude*, DWORD, ID3DXEffectPool*, ID3DXEffect** effect, ID3DXBuffer** errors)
 {
     const DeviceTime time;
-    return Create(device, std::string(static_cast<const char*>(source), sourceSize), defines, Isolation::None, effect,
-                  errors);
+    return Create(device, std::string(static_cast<const char*>(source), sourceSize), "", defines, Isolation::None(),
+                  effect, errors);
 }
 
 HRESULT D3DXCreateEffectFromFileA(IDirect3DDevice9* device, LPCSTR file, const D3DXMACRO* defines, ID3DXInclude*, DWORD,
                                   ID3DXEffectPool*, ID3DXEffect** effect, ID3DXBuffer** errors)
 {
     const DeviceTime time;
-    return Create(device, ReadFile(file), defines, Isolation::ChildProcess, effect, errors);
+    std::string refusal;
+    const Isolation isolation = Isolation::ChildProcess(); // the time limit covers reading too
+    const std::optional<std::string> source = ReadFile(file, MaxEffectBytes, refusal);
+    return Create(device, source, refusal, defines, isolation, effect, errors);
 }
 
 HRESULT D3DXCreateEffectFromResourceA(IDirect3DDevice9* device, HMODULE module, LPCSTR resource,
@@ -76,5 +91,5 @@ HRESULT D3DXCreateEffectFromResourceA(IDirect3DDevice9* device, HMODULE module, 
                                       ID3DXEffect** effect, ID3DXBuffer** errors)
 {
     const DeviceTime time;
-    return Create(device, ReadResource(module, resource), defines, Isolation::None, effect, errors);
+    return Create(device, ReadResource(module, resource), "", defines, Isolation::None(), effect, errors);
 }

@@ -26,6 +26,7 @@ struct EffectDesc
         UINT rows = 0, columns = 0;
         UINT elements = 0; ///< 0 when it is no array
 
+        bool initialised = false;       ///< its initialiser moved to the static constant, see InitialSuffix
         std::vector<float> initial;     ///< compiler: element by element, row by row
         std::optional<UINT> firstFloat; ///< compiler: its place in the uniform block, if there is a block
     };

@@ -18,7 +18,7 @@ const std::set<std::string> Profiles = {"vs_1_1", "vs_2_0", "vs_3_0", "ps_2_0", 
 std::optional<Parameter> DescribeFloats(const std::string& type, const std::string& name)
 {
     const auto describe = [&](Parameter::Shape shape, UINT rows, UINT columns)
-    { return Parameter{name, shape, rows, columns, 0, {}, {}}; };
+    { return Parameter{name, shape, rows, columns, 0, false, {}, {}}; };
 
     if (type == "float")
         return describe(Parameter::Shape::Vector, 1, 1);
@@ -130,14 +130,12 @@ std::size_t EffectParser::ReadTextureReference()
     if (!angled)
         m_tokens.Expect("(");
 
-    const auto& parameters = m_effect.parameters;
-    const auto found = std::find_if(parameters.begin(), parameters.end(),
-                                    [this](const Parameter& parameter) { return parameter.name == m_tokens.Peek(); });
-    if (found == parameters.end() || found->shape != Parameter::Shape::Texture)
+    const auto found = m_parameterIndices.find(m_tokens.Peek());
+    if (found == m_parameterIndices.end() || m_effect.parameters[found->second].shape != Parameter::Shape::Texture)
         m_tokens.Fail("undeclared texture");
     m_tokens.Take();
     m_tokens.Expect(angled ? ">" : ")");
-    return found - parameters.begin();
+    return found->second;
 }
 
 void EffectParser::ReadParameter(const std::string& type, const std::string& name)
@@ -153,12 +151,12 @@ void EffectParser::ReadParameter(const std::string& type, const std::string& nam
         dimension = "[" + std::to_string(parameter->elements) + "]";
         m_tokens.Expect("]");
     }
-    AddParameter(*parameter);
-
     const std::size_t start = m_tokens.GetOffset();
     if (m_tokens.Accept(":"))
         m_tokens.TakeWord();
-    if (m_tokens.Peek() != "=")
+    parameter->initialised = m_tokens.Peek() == "=";
+    AddParameter(*parameter);
+    if (!parameter->initialised)
         return Replace(start);
 
     // glslang drops the initialiser of a uniform, but folds that of a constant.
@@ -168,9 +166,8 @@ void EffectParser::ReadParameter(const std::string& type, const std::string& nam
 
 void EffectParser::AddParameter(Parameter parameter)
 {
-    for (const Parameter& other : m_effect.parameters)
-        if (other.name == parameter.name)
-            m_tokens.Fail("redefinition of " + parameter.name);
+    if (!m_parameterIndices.emplace(parameter.name, m_effect.parameters.size()).second)
+        m_tokens.Fail("redefinition of " + parameter.name);
     m_effect.parameters.push_back(std::move(parameter));
 }
 

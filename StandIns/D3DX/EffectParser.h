@@ -34,6 +34,7 @@ private:
     Tokens m_tokens;
     std::size_t m_copied = 0; ///< how much of the source the HLSL accounts for
     EffectDesc m_effect;
+    std::map<std::string, std::size_t, std::less<>> m_parameterIndices; ///< by name, into the effect's parameters
 };
 
 } // namespace standin

@@ -138,17 +138,26 @@ auto Run(Isolation isolation, Work work) -> decltype(work())
             throw CompileError("ERROR: the compiler failed");
         }
     };
-    if (isolation == Isolation::None)
+    if (!isolation.deadline)
         return guarded();
     MakeTables();
-    return RunInChildProcess(guarded);
+    return RunInChildProcess(guarded, *isolation.deadline);
 }
 
 } // namespace
 
-std::string PreprocessHlsl(const std::string& source, const std::string& defines, Isolation isolation)
+std::string PreprocessHlsl(const std::string& source, const std::string& defines, std::size_t maxBytes,
+                           Isolation isolation)
 {
-    return Run(isolation, [&] { return Unit(source, ShaderStage::Pixel).Preprocess(Preamble + defines); });
+    return Run(isolation,
+               [&]
+               {
+                   std::string text = Unit(source, ShaderStage::Pixel).Preprocess(Preamble + defines);
+                   if (text.size() > maxBytes)
+                       throw CompileError("ERROR: the preprocessed text is larger than " + std::to_string(maxBytes) +
+                                          " bytes");
+                   return text;
+               });
 }
 
 std::map<std::string, std::vector<float>> EvaluateConstants(const std::string& hlsl, Isolation isolation)

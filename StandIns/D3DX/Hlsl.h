@@ -2,7 +2,10 @@
 /// glslang when it threw or crashed.
 #pragma once
 
+#include "StandIns/D3DX/ChildProcess.h"
+
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,15 +18,19 @@ enum class ShaderStage
     Pixel
 };
 
-/// Some texts crash glslang. Text from outside the program is compiled in a child process, which a crash ends alone.
-enum class Isolation
+/// Some texts crash glslang. Text from outside the program is compiled in child processes, which a crash ends alone and
+/// which must all have finished by one deadline. The program's own text is compiled in this process.
+struct Isolation
 {
-    None,
-    ChildProcess
+    static Isolation None() { return {}; }
+    static Isolation ChildProcess() { return {StartTimeLimit()}; }
+
+    std::optional<Deadline> deadline; ///< empty for this process
 };
 
-/// `defines` holds #define lines. Line numbers stay those of the source.
-std::string PreprocessHlsl(const std::string& source, const std::string& defines, Isolation isolation);
+/// `defines` holds #define lines. Line numbers stay those of the source. A result of more than `maxBytes` is an error.
+std::string PreprocessHlsl(const std::string& source, const std::string& defines, std::size_t maxBytes,
+                           Isolation isolation);
 
 /// The numbers in every static constant, by name.
 std::map<std::string, std::vector<float>> EvaluateConstants(const std::string& hlsl, Isolation isolation);

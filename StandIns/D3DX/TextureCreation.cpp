@@ -13,6 +13,9 @@ using namespace standin;
 namespace
 {
 
+// The textures of this system are a few hundred KB. The limit keeps a huge file from filling the memory.
+constexpr std::size_t MaxTextureFileBytes = std::size_t(1) << 30;
+
 UINT FitSide(UINT side, UINT most)
 {
     constexpr UINT DefaultSide = 256;
@@ -104,7 +107,8 @@ HRESULT D3DXCreateVolumeTexture(IDirect3DDevice9* device, UINT width, UINT heigh
 HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice9* device, LPCSTR file, IDirect3DTexture9** texture)
 {
     const DeviceTime time;
-    return Load(device, ReadFile(file), texture);
+    std::string refusal;
+    return Load(device, ReadFile(file, MaxTextureFileBytes, refusal), texture);
 }
 
 HRESULT D3DXCreateTextureFromResourceA(IDirect3DDevice9* device, HMODULE module, LPCSTR resource,

@@ -25,9 +25,9 @@ Tokens::Tokens(std::string_view text) : m_text(text)
 void Tokens::ReadTokenFrom(std::size_t offset)
 {
     const auto clamped = [this](std::size_t position) { return std::min(position, m_text.size()); };
-    const std::size_t start = clamped(m_text.find_first_not_of(" \t\r\n", offset));
-    if (m_text.substr(start, 1) == "#") // a #line or #pragma that the preprocessor has left
-        return ReadTokenFrom(m_text.find('\n', start));
+    std::size_t start = clamped(m_text.find_first_not_of(" \t\r\n", offset));
+    while (m_text.substr(start, 1) == "#") // a #line or #pragma that the preprocessor has left
+        start = clamped(m_text.find_first_not_of(" \t\r\n", m_text.find('\n', start)));
 
     const std::string_view rest = m_text.substr(start);
     const bool isNumber = !rest.empty() && std::isdigit(static_cast<unsigned char>(rest[0]));

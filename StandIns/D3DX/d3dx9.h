@@ -28,8 +28,33 @@ struct ID3DXBuffer : IUnknown
     virtual DWORD GetBufferSize() = 0;
 };
 
+/// What the loader asks of an effect's contents.
+struct D3DXEFFECT_DESC
+{
+    UINT Parameters;
+    UINT Techniques;
+};
+
+struct D3DXPARAMETER_DESC
+{
+    LPCSTR Name;
+};
+
+struct D3DXTECHNIQUE_DESC
+{
+    LPCSTR Name;
+    UINT Passes;
+};
+
 struct ID3DXEffect : IUnknown
 {
+    virtual HRESULT GetDesc(D3DXEFFECT_DESC* desc) = 0;
+    /// By index, in the order of declaration. Parameters without a parent only.
+    virtual D3DXHANDLE GetParameter(D3DXHANDLE parent, UINT index) = 0;
+    virtual D3DXHANDLE GetTechnique(UINT index) = 0;
+    virtual HRESULT GetParameterDesc(D3DXHANDLE parameter, D3DXPARAMETER_DESC* desc) = 0;
+    virtual HRESULT GetTechniqueDesc(D3DXHANDLE technique, D3DXTECHNIQUE_DESC* desc) = 0;
+
     virtual D3DXHANDLE GetParameterByName(D3DXHANDLE parent, LPCSTR name) = 0;
     virtual D3DXHANDLE GetTechniqueByName(LPCSTR name) = 0;
 

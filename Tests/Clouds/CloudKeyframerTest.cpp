@@ -7,8 +7,10 @@
 
 #include <gmock/gmock.h>
 
+#include <array>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -227,7 +229,8 @@ TEST(CloudKeyframer, FeedsCompleteAndChangingTexturesThroughADayAndOn)
             const float ahead = static_cast<float>(step + 2) * Step;
             EXPECT_FLOAT_EQ(rig.keyframer.GetTime0(), withinTheDay(static_cast<float>(step) * Step));
             EXPECT_FLOAT_EQ(rig.keyframer.GetTime2(), withinTheDay(ahead));
-            EXPECT_EQ(rig.cloud.GetDaytime(), std::min(step < 16 ? ahead : ahead - 1, 1.f));
+            EXPECT_FLOAT_EQ(static_cast<float>(rig.cloud.GetDayNumber()) + rig.cloud.GetDaytime(), ahead)
+                << "the noise runs on through midnight";
             if (step < 16)
                 states.insert(rig.renderer.textures[2]);
         }
@@ -374,19 +377,42 @@ TEST(CloudKeyframer, OutlivesAnyTimeStepAndWind)
         }
 }
 
+/// A distance brought within half a repeat of 0.
+double WithinARepeat(double distance, double repeat)
+{
+    return distance - repeat * std::round(distance / repeat);
+}
+
+/// The width and the length of the cloud's box.
+std::array<double, 2> GetRepeats(const clouds::CloudInterface& cloud)
+{
+    Vector3 minimum, maximum;
+    cloud.GetExtents(minimum, maximum);
+    return {maximum.x - minimum.x, maximum.y - minimum.y};
+}
+
+// The cloud repeats, so the offset is known only within whole boxes; it stays within half of one of 0.
 TEST(CloudKeyframer, MovesTheCloudsWithTheWindEvenWithoutARenderer)
 {
     const struct
     {
         const char* name;
-        float from, to, seconds;
+        float from, to;
+        std::optional<double> toldDays; ///< by the clock's owner
+        double seconds;
     } cases[] = {
-        {"forward", 0.01f, 0.02f, 864},
-        {"through midnight", 0.99f, 0.01f, 1728},
-        {"from the end of the day", 1, 0.01f, 864},
-        {"from the start of the day", 0, 0.01f, 864},
-        {"back", 0.3f, 0.2f, -8640},
-        {"back by more than a day", 0.9f, -0.7f, -138240},
+        {"forward", 0.01f, 0.02f, {}, 864},
+        {"through midnight", 0.99f, 0.01f, {}, 1728},
+        {"from the end of the day", 1, 0.01f, {}, 864},
+        {"from the start of the day", 0, 0.01f, {}, 864},
+        {"back", 0.3f, 0.2f, {}, -8640},
+        {"back by more than a day", 0.9f, -0.7f, {}, -138240},
+        {"a night's sleep, untold", 20 / 24.f, 9 / 24.f, {}, -11 * 3600},
+        {"a night's sleep", 20 / 24.f, 9 / 24.f, 13 / 24.0, 13 * 3600},
+        {"a whole day", 0.5f, 0.5f, 1, 86400},
+        {"two days", 0.5f, 0.5f, 2, 172800},
+        {"23 hours", 0.5f, 11 / 24.f, 23 / 24.0, 23 * 3600},
+        {"a frame, told", 0.5f, 0.5001f, 0.0001, 8.64},
     };
     for (const auto& c : cases)
     {
@@ -399,11 +425,76 @@ TEST(CloudKeyframer, MovesTheCloudsWithTheWindEvenWithoutARenderer)
         EXPECT_EQ(rig.cloud.GetWindOffset().Magnitude(), 0) << "the first update";
 
         rig.Update(NaN);
+        if (c.toldDays)
+            rig.keyframer.ExpectClockStep(*c.toldDays);
         rig.Update(c.to);
-        EXPECT_NEAR(rig.cloud.GetWindOffset().x, 5 * c.seconds, 1);
-        EXPECT_NEAR(rig.cloud.GetWindOffset().y, 8.660254f * c.seconds, 1);
-        EXPECT_EQ(rig.cloud.GetWindOffset().z, 0);
+        const auto [width, length] = GetRepeats(rig.cloud);
+        const Vector3& offset = rig.cloud.GetWindOffset();
+        EXPECT_NEAR(WithinARepeat(offset.x - 5 * c.seconds, width), 0, 1) << offset.x << " of " << width;
+        EXPECT_NEAR(WithinARepeat(offset.y - 8.660254 * c.seconds, length), 0, 1);
+        EXPECT_LE(std::abs(offset.x), width / 2);
+        EXPECT_LE(std::abs(offset.y), length / 2);
+        EXPECT_EQ(offset.z, 0);
     }
+}
+
+// After years of wind the clouds still move by the wind's true step, at a clock that runs in real time and at one
+// that runs a game hour a frame.
+TEST(CloudKeyframer, MovesTheCloudsByEveryStepOfTheWindWhateverTheDay)
+{
+    constexpr double Speed = 8.9408f; // m/s: 20 mph, as the keyframer holds it
+    constexpr int Frames = 600;
+    for (const bool flat : {false, true})
+        for (const int days : {1, 30, 365, 3650})
+            for (const double secondsPerFrame : {1 / 60.0, 3600.0})
+            {
+                SCOPED_TRACE(testing::Message()
+                             << (flat ? "2-D" : "3-D") << ", day " << days << ", " << secondsPerFrame << " s a frame");
+                Rig rig(flat);
+                rig.cloud.SetCloudWidth(120000);
+                rig.cloud.SetCloudLength(60000);
+                rig.cloud.Generate();
+                rig.keyframer.SetWindSpeed(Speed);
+                rig.keyframer.SetWindHeadingDegrees(60);
+                rig.Connect();
+
+                // The days pass in one step that the clock tells, from 08:00.
+                double time = 1 / 3.0;
+                rig.Update(static_cast<float>(time));
+                rig.keyframer.ExpectClockStep(days);
+                rig.Update(static_cast<float>(time));
+
+                const auto [width, length] = GetRepeats(rig.cloud);
+                const double eastward = Speed * std::sqrt(3.0) / 2, northward = Speed / 2; // m/s
+                const double jump = days * 86400.0;
+                EXPECT_NEAR(WithinARepeat(rig.cloud.GetWindOffset().x - eastward * jump, width), 0, 1) << "the jump";
+                EXPECT_NEAR(WithinARepeat(rig.cloud.GetWindOffset().y - northward * jump, length), 0, 1) << "the jump";
+
+                // What each frame moved beyond the wind's step, within whole repeats. The daytime is a float, so a
+                // frame at a real-time clock may be off by a part of its step, which the next one makes up.
+                const double stepEast = eastward * secondsPerFrame, stepNorth = northward * secondsPerFrame;
+                double offEast = 0, offNorth = 0;
+                for (int frame = 0; frame < Frames; ++frame)
+                {
+                    const Vector3 before = rig.cloud.GetWindOffset();
+                    const double step = secondsPerFrame / 86400;
+                    rig.keyframer.ExpectClockStep(step);
+                    time += step;
+                    rig.Update(static_cast<float>(time - std::floor(time)));
+                    const Vector3& after = rig.cloud.GetWindOffset();
+                    const double east = WithinARepeat(after.x - before.x - stepEast, width);
+                    const double north = WithinARepeat(after.y - before.y - stepNorth, length);
+                    if (secondsPerFrame > 1)
+                    {
+                        ASSERT_LT(std::hypot(east, north), 0.01 * Speed * secondsPerFrame) << "frame " << frame;
+                    }
+                    offEast += east;
+                    offNorth += north;
+                }
+                EXPECT_LT(std::hypot(offEast, offNorth), 0.01 * Speed * secondsPerFrame * Frames);
+                const Vector3& end = rig.cloud.GetWindOffset();
+                EXPECT_LE(std::max(std::abs(end.x) / width, std::abs(end.y) / length), 0.5) << "kept small";
+            }
 }
 
 TEST(CloudKeyframer, OvercastAndRainFollowTheCoverageOverAStep)

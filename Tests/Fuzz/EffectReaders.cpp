@@ -24,14 +24,13 @@ constexpr const char* EffectFiles[] = {
     "orvel_clouds_2d.fx",
 };
 
-/// A shader folder and a device, as "VX INIT" leaves them.
+/// A device, with the loader set as "VX INIT" leaves it.
 struct Scene
 {
     Scene()
     {
         SetResourceModuleName("Brumelo.dll");
         SetLoadFromResources(false);
-        SetShaderPath(folder.GetPath().c_str());
 
         const D3DVERTEXELEMENT9 elements[] = {
             {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
@@ -67,7 +66,6 @@ struct Scene
         }
     }
 
-    TemporaryFolder folder;
     IDirect3DDevice9* device = standin::CreateDevice(16, 16); // for the life of the process
     DeviceObject<IDirect3DVertexDeclaration9> declaration;
 };
@@ -96,8 +94,12 @@ Reader DescribeEffect(const char* file)
     return {file, shipped,
             [file, techniques = ListTechniques(shipped)](std::istream& stream)
             {
+                // Each input has a folder of its own, since the loader does not build a file again that failed
+                // and looks unchanged.
                 const Scene& scene = GetScene();
-                std::ofstream(scene.folder.GetPath() / file, std::ios::binary) << stream.rdbuf();
+                const TemporaryFolder folder;
+                SetShaderPath(folder.GetPath().c_str());
+                std::ofstream(folder.GetPath() / file, std::ios::binary) << stream.rdbuf();
                 DeviceObject<ID3DXEffect> effect;
                 if (SUCCEEDED(CreateDX9Effect(scene.device, *effect.Receive(), file)))
                     scene.Draw(*effect, techniques);

@@ -232,6 +232,44 @@ TYPED_TEST(CloudScene, KeyframesFollowEachOtherWithoutAJump)
     EXPECT_LT(largestChange, (cover - first) / 3);
 }
 
+// The clouds repeat with their box, so the keyframer brings the wind's offset back by whole boxes to keep it small.
+// Neither the clouds, nor their noise, nor the slices may move when it does.
+TYPED_TEST(CloudScene, LookTheSameWithTheWindOffsetBroughtBackByWholeBoxes)
+{
+    this->Start(0.8f);
+    this->m_clouds->SetWind(20, 70);
+    this->Pass(Hour / 4, 5);
+    Vector3 minimum, maximum;
+    this->m_cloud.GetExtents(minimum, maximum);
+    const Vector3 box = maximum - minimum;
+    const Vector3 offset = this->m_cloud.GetWindOffset();
+    this->Draw();
+    const Image before = this->Draw();
+    ASSERT_GT(GetCover(before), 0.02f);
+
+    const struct
+    {
+        const char* what;
+        float boxesEast, boxesNorth;
+        bool same;
+    } cases[] = {
+        {"a box east", 1, 0, true},
+        {"two boxes south and one west", -1, -2, true},
+        {"a third of a box east, which shows", 1 / 3.0f, 0, false},
+    };
+    for (const auto& c : cases)
+    {
+        this->m_cloud.SetWindOffset(offset + Vector3(c.boxesEast * box.x, c.boxesNorth * box.y, 0));
+        const float difference = test::GetMeanDifference(this->Draw(), before);
+        if (c.same)
+            EXPECT_LT(difference, 1e-4f) << c.what;
+        else
+            EXPECT_GT(difference, 1e-2f) << c.what;
+        this->m_cloud.SetWindOffset(offset);
+        this->Draw();
+    }
+}
+
 TYPED_TEST(CloudScene, StandsStillWhileLostAndShowsTheSameCloudsAfterTheReset)
 {
     // The jump from midnight leaves the model far ahead of the clouds that are shown.

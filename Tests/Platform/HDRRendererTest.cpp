@@ -1,5 +1,6 @@
 #include "Platform/Windows/DirectX 9/CreateDX9Effect.h"
 #include "Platform/Windows/DirectX 9/OrvelHDRRenderer.h"
+#include "StandIns/D3DX/Sources.h"
 #include "Tests/Platform/Stage.h"
 #include "Tests/Support/CapturedOutput.h"
 #include "Tests/Support/TemporaryFolder.h"
@@ -143,12 +144,13 @@ TEST_F(HDRRenderer, StartsEachFrameFromBlackWithOrWithoutADepthBuffer)
 
 TEST_F(HDRRenderer, GivesTheTargetBackWhenToneMappingFails)
 {
-    // An effect file without the parameters loads, but the frame cannot be finished with it.
+    // An effect file whose tone mapping switches fog on loads, but the device refuses to draw with it.
     const test::TemporaryFolder folder;
     SetShaderPath(folder.GetPath().c_str());
-    std::ofstream(folder.GetPath() / "gamma.fx") << R"(
-        float4 PS() : COLOR { return float4(0, 0, 0, 0); }
-        technique orvel_tonemap { pass p { PixelShader = compile ps_2_0 PS(); } })";
+    std::string text = *standin::ReadResource(GetModuleHandleA("Brumelo.dll"), MAKEINTRESOURCEA(107));
+    const std::size_t shaders = text.find("VertexShader", text.find("technique orvel_tonemap\n"));
+    ASSERT_NE(shaders, std::string::npos);
+    std::ofstream(folder.GetPath() / "gamma.fx") << text.insert(shaders, "FogEnable = true;\n");
     ASSERT_EQ(hdr.RestoreDeviceObjects(stage), S_OK);
 
     EXPECT_TRUE(FAILED(DrawFrame(Orange)));

@@ -37,7 +37,13 @@ protected:
         SetShaderPath(folder.GetPath().c_str());
     }
 
-    void WriteFile(const char* name, const char* text) { std::ofstream(folder.GetPath() / name) << text; }
+    void WriteFile(const char* name, const std::string& text) { std::ofstream(folder.GetPath() / name) << text; }
+    std::string GetPath(const char* name) const { return (folder.GetPath() / name).string(); }
+
+    static std::string ReadResource(const char* file)
+    {
+        return *standin::ReadResource(GetModuleHandleA("Brumelo.dll"), MAKEINTRESOURCEA(GetResourceId(file)));
+    }
     bool Has(const char* parameter) { return effect->GetParameterByName(nullptr, parameter) != nullptr; }
 
     /// What the compiler says of an effect file, from a buffer that ends in no NUL.
@@ -69,7 +75,7 @@ void ExpectFreshLoaderSays(Body body, const std::string& expected)
 
 TEST_F(Loader, PrefersTheFileUnlessToldToUseResources)
 {
-    WriteFile("orvel_sky.fx", SmallEffect);
+    WriteFile("orvel_sky.fx", ReadResource("orvel_sky.fx") + "\nfloat NAME;\n");
     ID3DXEffect*& slot = *effect.Receive();
     ASSERT_EQ(CreateDX9Effect(stage, slot, "orvel_sky.fx", {{"NAME", "fromFile"}}), S_OK);
     EXPECT_TRUE(Has("fromFile"));
@@ -111,8 +117,7 @@ TEST_F(Loader, FallsBackToTheResourceWhenTheFileCrashesTheCompiler)
     };
     for (const auto& c : cases)
     {
-        std::string text =
-            *standin::ReadResource(GetModuleHandleA("Brumelo.dll"), MAKEINTRESOURCEA(GetResourceId(c.file)));
+        std::string text = ReadResource(c.file);
         const std::size_t slip = text.find(c.from);
         ASSERT_NE(slip, std::string::npos) << c.file;
         WriteFile(c.file, text.replace(slip, std::strlen(c.from), c.to).c_str());
@@ -122,6 +127,76 @@ TEST_F(Loader, FallsBackToTheResourceWhenTheFileCrashesTheCompiler)
         EXPECT_THAT(errors.GetText(), HasSubstr("Errors building " + (folder.GetPath() / c.file).string() + "\n"));
         EXPECT_THAT(errors.GetText(), HasSubstr(c.error)) << c.file;
     }
+}
+
+// A renderer takes its techniques and parameters by name, and one that is not there draws wrongly without a word.
+TEST_F(Loader, FallsBackToTheResourceWhenTheFileLacksWhatTheResourceHas)
+{
+    const struct
+    {
+        const char *file, *from, *to, *missing;
+    } cases[] = {
+        {"orvel_sky.fx", "technique orvel_sky\n", "technique orvel_sky_renamed\n", "the technique orvel_sky"},
+        {"orvel_rain.fx", "technique orvel_rain\n", "technique orvel_rain {}\ntechnique orvel_rain_unused\n",
+         "pass 1 of the technique orvel_rain"},
+        {"orvel_rain.fx", "intensity", "strength", "the parameter intensity"},
+    };
+    for (const auto& c : cases)
+    {
+        std::string text = ReadResource(c.file);
+        for (std::size_t at = text.find(c.from); at != std::string::npos; at = text.find(c.from, at + 1))
+            text.replace(at, std::strlen(c.from), c.to);
+        WriteFile(c.file, text);
+
+        const CapturedOutput caseErrors(std::cerr);
+        ASSERT_EQ(CreateDX9Effect(stage, *effect.Receive(), c.file), S_OK) << c.file;
+        EXPECT_EQ(caseErrors.GetText(), "Not using " + GetPath(c.file) + ": it lacks " + c.missing + "\n");
+        EXPECT_FALSE(Has("strength")) << "the resource's effect";
+        EXPECT_EQ(effect->ValidateTechnique(effect->GetTechniqueByName("orvel_sky_renamed")), D3DERR_INVALIDCALL);
+    }
+}
+
+// A few KB of macros that double each other make megabytes, which cross from the compiler's process
+// only up to the limit.
+TEST_F(Loader, FallsBackToTheResourceWhenThePreprocessorMakesTooMuchText)
+{
+    // Long names, so that few tokens make the megabytes.
+    std::string text = "#define D0 " + std::string(1000, 'a') + "\n";
+    for (int i = 1; i <= 13; ++i)
+        text += "#define D" + std::to_string(i) + " D" + std::to_string(i - 1) + " D" + std::to_string(i - 1) + "\n";
+    WriteFile("orvel_rain.fx", text + "D13\n" + ReadResource("orvel_rain.fx"));
+
+    ASSERT_EQ(CreateDX9Effect(stage, *effect.Receive(), "orvel_rain.fx"), S_OK);
+    EXPECT_THAT(errors.GetText(), HasSubstr("Errors building " + GetPath("orvel_rain.fx") +
+                                            "\nERROR: the preprocessed text is larger than 4194304 bytes\n"));
+    EXPECT_TRUE(Has("intensity"));
+}
+
+// Every reset of the device loads all effects again, and a file that fails may take the compiler's whole time limit.
+TEST_F(Loader, DoesNotBuildAFailedFileAgainUntilItChanges)
+{
+    const std::string path = GetPath("orvel_rain.fx");
+    const auto count = [&](const std::string& text)
+    {
+        const std::string all = errors.GetText();
+        std::size_t found = 0;
+        for (std::size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1))
+            ++found;
+        return found;
+    };
+    WriteFile("orvel_rain.fx", "technique broken {");
+    for (int load = 0; load < 3; ++load)
+        ASSERT_EQ(CreateDX9Effect(stage, *effect.Receive(), "orvel_rain.fx"), S_OK);
+    EXPECT_EQ(count("Errors building " + path + "\n"), 1);
+    EXPECT_EQ(count("Not building " + path + " again: it failed before and has not changed\n"), 2);
+
+    // Other defines make another effect of the same file.
+    ASSERT_EQ(CreateDX9Effect(stage, *effect.Receive(), "orvel_rain.fx", {{"NAME", "other"}}), S_OK);
+    EXPECT_EQ(count("Errors building " + path + "\n"), 2);
+
+    WriteFile("orvel_rain.fx", ReadResource("orvel_rain.fx") + "float addedLater;\n");
+    ASSERT_EQ(CreateDX9Effect(stage, *effect.Receive(), "orvel_rain.fx"), S_OK);
+    EXPECT_TRUE(Has("addedLater"));
 }
 
 TEST_F(Loader, ReportsAnEffectThatIsNowhere)

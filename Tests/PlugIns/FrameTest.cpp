@@ -12,6 +12,7 @@
 using orvel::plugin::state;
 using standin::Picture;
 using Colour = Picture::Colour;
+using orvel::math::Vector3;
 
 namespace
 {
@@ -139,31 +140,135 @@ TEST_F(Frames, APausedClockHoldsTheDateUntilTheSkyIsSet)
     EXPECT_EQ(GetDay(), day + 1);
 }
 
-TEST_F(Frames, TheCloudsChangeNoMoreAtMidnightThanAtNoon)
+/// One layer of clouds, shown alone, in a wind of so many mph.
+struct Layer
 {
-    // The sun stands still, so that only the clouds change, and the wind moves them 2.4 km in two minutes.
-    Run(R"(host camera 0, 2, 0, 270, 30
-           VX SET SUN DIRECTION 0.3, 0.5, 1
-           VX SET WIND 20, 90
-           VX SET CLOUDY 0.5
-           VX INIT 1, 10)");
+    const char* name;
+    const char* weather;
+    float windMph;
+};
 
-    // After a jump to half an hour before, a frame each game minute as the hours wrap, to a minute after.
-    const auto changeAround = [&](int hour)
+void PrintTo(const Layer& layer, std::ostream* stream)
+{
+    *stream << layer.name;
+}
+
+class LayerAlone : public Frames, public testing::WithParamInterface<Layer>
+{
+};
+
+TEST_P(LayerAlone, ChangesNoMoreInTheHourAfterMidnightThanAfterNoon)
+{
+    // The sun stands still, so that only the clouds change; a wind of 20 mph moves them 600 m a game minute.
+    const Layer& layer = GetParam();
+    Run("host camera 0, 2, 0, 270, 30 \n VX SET SUN DIRECTION 0.3, 0.5, 1 \n VX SET WIND " +
+        std::to_string(layer.windMph) + ", 90 \n" + layer.weather + "\n VX INIT 1, 10");
+
+    // After a jump to two steps of the cirrus before, a frame each game minute as the hours wrap, to an hour after.
+    const auto largestChangeAfter = [&](int hour)
     {
+        double largest = 0;
         std::optional<Picture> before;
-        for (int minute = -30; minute <= 1; ++minute)
+        for (int minute = -24; minute <= 60; ++minute)
         {
             Run("VX UPDATE " + std::to_string(std::fmod(hour + minute / 60.0 + 24, 24)));
-            if (minute == -1)
+            if (minute > 0)
+                largest = std::max(largest, MeanDistance(*before, GetPicture()));
+            if (minute >= 0)
                 before = GetPicture();
         }
-        return MeanDistance(*before, GetPicture());
+        return largest;
     };
-    const double noon = changeAround(12);
-    const double midnight = changeAround(0);
-    EXPECT_GT(noon, 1) << "the clouds move";
-    EXPECT_LT(midnight, 1.25 * noon);
+    const double noon = largestChangeAfter(12);
+    const double midnight = largestChangeAfter(0);
+    if (layer.windMph > 0)
+    {
+        EXPECT_GT(noon, 0.5) << "the clouds move";
+    }
+    EXPECT_LE(midnight, 1.5 * noon + 0.02) << "noon " << noon;
+}
+
+const Layer Layers[] = {
+    {"Volumetric", "VX SET CLOUDY 0.5 \n VX SET CIRRUS CLOUDS -1", 0},
+    {"VolumetricInTheWind", "VX SET CLOUDY 0.5 \n VX SET CIRRUS CLOUDS -1", 20},
+    {"Flat", "VX SET CLOUDY 0 \n VX SET CIRRUS CLOUDS 1", 0},
+    {"FlatInTheWind", "VX SET CLOUDY 0 \n VX SET CIRRUS CLOUDS 1", 20},
+};
+INSTANTIATE_TEST_SUITE_P(Clouds, LayerAlone, testing::ValuesIn(Layers),
+                         [](const testing::TestParamInfo<Layer>& each) { return std::string(each.param.name); });
+
+// The offsets are compared within whole boxes, by which the clouds repeat.
+TEST_F(Frames, EveryStepOfTheClockMovesTheWindAndTheCloudsByItsLength)
+{
+    const struct
+    {
+        const char* what;
+        float from, to, hours;
+    } cases[] = {
+        {"a night's sleep", 20, 9, 13}, {"a whole day", 12.02f, 36.02f, 24}, {"two days", 12.02f, 60.02f, 48},
+        {"an hour back", 12, 11, 23},   {"a frame", 11, 11.01f, 0.01f},
+    };
+    Run("VX SET WIND 20, 30 \n VX SET CLOUDY 0.5 \n VX SET CIRRUS CLOUDS 0.5 \n VX INIT 1, 10");
+    OrvelWeatherRenderer& weather = *state.weatherRenderer;
+    const orvel::dx9::CloudLayerRenderer* layers[] = {weather.GetCloudRenderer(), weather.Get2DCloudRenderer()};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Run("VX UPDATE " + std::to_string(c.from) + "\n VX UPDATE " + std::to_string(c.from));
+        // The cloud is always at the time of the next state that it builds, two steps ahead.
+        const auto noiseDays = [](const orvel::clouds::CloudInterface& cloud)
+        { return cloud.GetDayNumber() + static_cast<double>(cloud.GetDaytime()); };
+        std::vector<Vector3> offsets;
+        std::vector<double> times;
+        for (const auto* layer : layers)
+        {
+            offsets.push_back(layer->GetCloudInterface()->GetWindOffset());
+            times.push_back(noiseDays(*layer->GetCloudInterface()));
+        }
+
+        Run("VX UPDATE " + std::to_string(c.to));
+        for (std::size_t i = 0; i < std::size(layers); ++i)
+        {
+            const orvel::clouds::CloudInterface& cloud = *layers[i]->GetCloudInterface();
+            const orvel::clouds::CloudKeyframer& keyframer = *layers[i]->GetCloudKeyframer();
+            const double heading = keyframer.GetWindHeadingDegrees() * std::acos(-1.0) / 180;
+            const double metres = keyframer.GetWindSpeed() * c.hours * 3600.0;
+            Vector3 minimum, maximum;
+            cloud.GetExtents(minimum, maximum);
+            const auto withinABox = [](double distance, double box)
+            { return distance - box * std::round(distance / box); };
+            EXPECT_NEAR(
+                withinABox(cloud.GetWindOffset().x - offsets[i].x - metres * std::sin(heading), maximum.x - minimum.x),
+                0, 1)
+                << i;
+            EXPECT_NEAR(
+                withinABox(cloud.GetWindOffset().y - offsets[i].y - metres * std::cos(heading), maximum.y - minimum.y),
+                0, 1)
+                << i;
+
+            EXPECT_NEAR((noiseDays(cloud) - times[i]) * 24, c.hours, keyframer.GetInterpStepTime() * 24 + 1e-3)
+                << i << ": the clouds are built for the time that the clock reached";
+        }
+    }
+}
+
+// The sky keeps its date when its hour is set, so the models see a step within the day, even one of more than half.
+TEST_F(Frames, AnHourSetBackKeepsTheDayAndTakesTheWindBack)
+{
+    Run("VX SET WIND 20, 90 \n VX SET CLOUDY 0.5 \n VX INIT 1, 10 \n VX UPDATE 20 \n VX UPDATE 20");
+    const orvel::dx9::CloudLayerRenderer& layer = *state.weatherRenderer->GetCloudRenderer();
+    const float before = layer.GetCloudInterface()->GetWindOffset().x;
+    const int day = GetDay();
+
+    GetPlugIn().GetExport<void(float)>("?VXSetTime@@YAXM@Z")(6);
+    Run("VX UPDATE 6");
+    Vector3 minimum, maximum;
+    layer.GetCloudInterface()->GetExtents(minimum, maximum);
+    const double box = maximum.x - minimum.x;
+    const double moved = layer.GetCloudInterface()->GetWindOffset().x - before;
+    const double expected = -layer.GetCloudKeyframer()->GetWindSpeed() * 14 * 3600.0;
+    EXPECT_NEAR(moved - expected - box * std::round((moved - expected) / box), 0, 1);
+    EXPECT_EQ(GetDay(), day);
 }
 
 TEST_F(Frames, TheSkyComesBackAfterALossAndAfterADroppedTarget)

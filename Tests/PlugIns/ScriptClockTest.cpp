@@ -49,9 +49,11 @@ TEST(ScriptClock, TheSkyOnlyMovesForward)
         {"paused after the wrap", 0.25f, 0},
         {"a whole day", 24.25f, 24},
         {"paused after the day", 24.25f, 0},
-        {"counted on", 49.25f, 1},
+        {"counted on by a day and an hour", 49.25f, 25},
         {"back by whole days", 1.25f, 0},
         {"negative", -1, 21.75f},
+        {"on by two days", 47, 48},
+        {"on by two days and a half", 107, 60},
     };
     DrivenSky driven;
     for (const auto& frame : frames)

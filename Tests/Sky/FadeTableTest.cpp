@@ -1,4 +1,5 @@
 #include "Sky/AltitudeFadeTable.h"
+#include "Sky/ColourFadeTable.h"
 #include "Sky/Sky.h"
 #include "Tests/Sky/Colours.h"
 #include "Tests/Sky/RecordingCallback.h"
@@ -94,6 +95,77 @@ TEST_F(FadeTable, GoesOnThroughMidnight)
     EXPECT_EQ(UpdateAt(13), "S02:4+4 F02:8+8 " + Rebuild) << "a step of more than two keyframes";
     EXPECT_EQ(Stamp(0).y, 12);
     EXPECT_EQ(Stamp(2).y, 18);
+}
+
+// A clock that tells its steps has them counted whole: every one of them moves the table on by its length.
+TEST_F(FadeTable, AToldStepMovesOnByItsLength)
+{
+    const struct
+    {
+        const char* what;
+        float from, to;
+        double days;
+        bool rebuilds;
+    } cases[] = {
+        {"a night's sleep", 20, 9.5f, 13.5 / 24, true},
+        {"a whole day", 12.75f, 12.75f, 1, true},
+        {"two days", 12.75f, 12.75f, 2, true},
+        {"23 hours", 12.75f, 11.75f, 23 / 24.0, true},
+        {"three hours through midnight", 22.5f, 1.5f, 0.125, false},
+        {"an hour and a half", 12.75f, 14.25f, 1 / 16.0, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        UpdateAt(c.from);
+        UpdateAt(c.from);
+        table.ExpectClockStep(c.days);
+        EXPECT_EQ(UpdateAt(c.to).find("sky=") != std::string::npos, c.rebuilds);
+        EXPECT_EQ(std::fmod(Stamp(0).y, 24), std::floor(c.to / 3) * 3) << "the keyframe before";
+    }
+}
+
+// Keyframe times count on from day to day; after a hundred years the interpolation is as fine as on the first day.
+TEST(FadeTables, InterpolateAsExactlyAfterYearsAsOnTheFirstDay)
+{
+    StampingSky sky;
+    ColourSky colourSky;
+    InterpolatedFadeTable plain(&sky, nullptr, 8, 4, 4, 30);
+    AltitudeFadeTable layered(&sky, nullptr, 8, 4, 4, 30);
+    ColourFadeTable coloured(&colourSky, &colourSky, nullptr, 8, 4, 4, 30);
+    const struct
+    {
+        const char* name;
+        InterpolatedFadeTable& table;
+        BaseSkyInterface& sky;
+        double keyframesPerDay;
+    } tables[] = {{"plain", plain, sky, 240}, {"layered", layered, sky, 240}, {"colour", coloured, colourSky, 4}};
+    for (const auto& t : tables)
+        for (const int days : {1, 365, 3650, 36500})
+        {
+            SCOPED_TRACE(testing::Message() << t.name << ", day " << days);
+            t.table.SetStepsPerDay(static_cast<float>(t.keyframesPerDay));
+            t.sky.SetDaytime(0.3f);
+            t.table.Update();
+            t.table.ExpectClockStep(days - 1);
+            t.table.Update();
+
+            // Forward through a day in steps that are no whole part of a keyframe's.
+            float largestError = 0;
+            for (double daytime = 0.3; daytime < 1.3; daytime += 0.0013)
+            {
+                const float before = t.sky.GetDaytime();
+                t.sky.SetDaytime(static_cast<float>(daytime - std::floor(daytime)));
+                t.table.ExpectClockStep(std::fmod(t.sky.GetDaytime() - before + 1.0, 1.0));
+                t.table.Update();
+                const double keyframes = t.sky.GetDaytime() * t.keyframesPerDay;
+                const double expected = keyframes - std::floor(keyframes);
+                // A time on a keyframe is the end of one step and the start of the next.
+                const double error = std::remainder(t.table.GetInterpolation() - expected, 1.0);
+                largestError = std::max(largestError, static_cast<float>(std::abs(error)));
+            }
+            EXPECT_LT(largestError, 2e-5f);
+        }
 }
 
 TEST_F(FadeTable, RebuildsForWhatChangesTheTables)

@@ -8,7 +8,9 @@
 #include <csignal>
 
 using standin::CompileError;
+using standin::Deadline;
 using standin::RunInChildProcess;
+using standin::StartTimeLimit;
 using testing::HasSubstr;
 using testing::ThrowsMessage;
 
@@ -20,13 +22,13 @@ TEST(ChildProcess, HandsBackWhatTheWorkMade)
     std::vector<unsigned> words(100000);
     for (std::size_t i = 0; i < words.size(); ++i)
         words[i] = static_cast<unsigned>(i * 2654435761u);
-    EXPECT_EQ(RunInChildProcess([&] { return words; }), words) << "more than a pipe holds at once";
+    EXPECT_EQ(RunInChildProcess([&] { return words; }, StartTimeLimit()), words) << "more than a pipe holds at once";
 
     const std::map<std::string, std::vector<float>> constants = {{"", {}}, {"weights", {0.5f, -0.0f, 1e-30f}}};
-    EXPECT_EQ(RunInChildProcess([&] { return constants; }), constants);
+    EXPECT_EQ(RunInChildProcess([&] { return constants; }, StartTimeLimit()), constants);
     const std::vector<std::vector<unsigned>> shaders = {{1, 2}, {}, {3}};
-    EXPECT_EQ(RunInChildProcess([&] { return shaders; }), shaders);
-    EXPECT_EQ(RunInChildProcess([] { return std::string("a\0b", 3); }), std::string("a\0b", 3));
+    EXPECT_EQ(RunInChildProcess([&] { return shaders; }, StartTimeLimit()), shaders);
+    EXPECT_EQ(RunInChildProcess([] { return std::string("a\0b", 3); }, StartTimeLimit()), std::string("a\0b", 3));
 }
 
 TEST(ChildProcess, TurnsAnExceptionOrACrashOfTheWorkIntoACompileError)
@@ -44,7 +46,24 @@ TEST(ChildProcess, TurnsAnExceptionOrACrashOfTheWorkIntoACompileError)
         {[]() -> std::string { _exit(0); }, "ERROR: the compiler crashed"},
     };
     for (const auto& c : cases)
-        EXPECT_THAT([&] { RunInChildProcess(c.work); }, ThrowsMessage<CompileError>(HasSubstr(c.error))) << c.error;
+        EXPECT_THAT([&] { RunInChildProcess(c.work, StartTimeLimit()); },
+                    ThrowsMessage<CompileError>(HasSubstr(c.error)))
+            << c.error;
+}
+
+// The steps of one task share its deadline: a child that hangs ends there, and after it none starts.
+TEST(ChildProcess, EndsAtTheDeadlineOfTheWholeTask)
+{
+    const Deadline soon = Deadline::clock::now() + std::chrono::milliseconds(200);
+    const auto hang = []() -> std::string
+    {
+        pause();
+        return "";
+    };
+    const auto finish = [] { return std::string("finished"); };
+    const auto outOfTime = ThrowsMessage<CompileError>(HasSubstr("did not finish within 5 s"));
+    EXPECT_THAT([&] { RunInChildProcess(hang, soon); }, outOfTime);
+    EXPECT_THAT([&] { RunInChildProcess(finish, soon); }, outOfTime);
 }
 
 } // namespace

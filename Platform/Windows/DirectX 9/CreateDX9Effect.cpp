@@ -3,7 +3,9 @@
 #include "Platform/Windows/DirectX 9/DeviceObject.h"
 #include "Platform/Windows/DirectX 9/VReturn.h"
 
+#include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string_view>
 
 using orvel::dx9::DeviceObject;
@@ -29,6 +31,37 @@ constexpr EffectResource EffectResources[] = {
     {"orvel_lightning.fx", 109},
 };
 
+DWORD FindResourceId(std::string_view fileName)
+{
+    for (const EffectResource& resource : EffectResources)
+        if (resource.fileName == fileName)
+            return resource.id;
+    return 0;
+}
+
+/// What tells one content of a file from another without reading it.
+struct FileStamp
+{
+    std::uintmax_t size;
+    std::filesystem::file_time_type time;
+
+    bool operator==(const FileStamp& other) const { return size == other.size && time == other.time; }
+};
+
+/// Nothing when there is no file.
+std::optional<FileStamp> StampFile(const std::string& path)
+{
+    std::error_code error;
+    const std::filesystem::file_time_type time = std::filesystem::last_write_time(path, error);
+    if (error)
+        return std::nullopt;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    return FileStamp{error ? 0 : size, time};
+}
+
+/// A file effect, with the defines that it is compiled with.
+using EffectFile = std::pair<std::string, EffectDefines>;
+
 struct
 {
     bool loadFromResources = false;
@@ -37,6 +70,8 @@ struct
     std::string resourceModuleName;
     const IDirect3DDevice9* lastDeviceTested = nullptr;
     bool shadersUsable = false; // a device with shader model 2 or better has been seen
+    // A file that failed is not compiled again, at every reset of the device, until it changes.
+    std::map<EffectFile, FileStamp> failedFiles;
 } loader;
 
 HMODULE GetResourceModule()
@@ -75,6 +110,51 @@ HRESULT CompileFile(IDirect3DDevice9* device, ID3DXEffect*& effect, const std::s
         std::cerr << GetText(messages) << std::endl;
     }
     return result;
+}
+
+/// The first technique or parameter of the resource's effect that the file's effect lacks, in words, or a
+/// technique with fewer passes; empty when it lacks none. A renderer takes what it finds by name, and draws wrongly
+/// without a word where something is missing.
+std::string FindWhatIsMissing(ID3DXEffect* file, ID3DXEffect* resource)
+{
+    D3DXEFFECT_DESC contents = {};
+    resource->GetDesc(&contents);
+    for (UINT i = 0; i < contents.Techniques; ++i)
+    {
+        D3DXTECHNIQUE_DESC wanted = {}, found = {};
+        resource->GetTechniqueDesc(resource->GetTechnique(i), &wanted);
+        const D3DXHANDLE technique = file->GetTechniqueByName(wanted.Name);
+        if (!technique)
+            return std::string("the technique ") + wanted.Name;
+        file->GetTechniqueDesc(technique, &found);
+        if (found.Passes < wanted.Passes)
+            return "pass " + std::to_string(found.Passes + 1) + " of the technique " + wanted.Name;
+    }
+    for (UINT i = 0; i < contents.Parameters; ++i)
+    {
+        D3DXPARAMETER_DESC wanted = {};
+        resource->GetParameterDesc(resource->GetParameter(nullptr, i), &wanted);
+        if (!file->GetParameterByName(nullptr, wanted.Name))
+            return std::string("the parameter ") + wanted.Name;
+    }
+    return "";
+}
+
+/// Fails, and lets go of the file's effect, when it lacks what the resource of its name has.
+HRESULT CompareWithResource(IDirect3DDevice9* device, ID3DXEffect*& effect, const std::string& path, DWORD resourceId,
+                            const EffectDefines& defines)
+{
+    DeviceObject<ID3DXEffect> resource;
+    if (FAILED(D3DXCreateEffectFromResourceA(device, GetResourceModule(), MAKEINTRESOURCEA(resourceId),
+                                             ArrayOrNull(MakeEffectMacros(defines)), nullptr, CompileFlags, nullptr,
+                                             resource.Receive(), nullptr)))
+        return S_OK; // nothing to compare with
+    const std::string missing = FindWhatIsMissing(effect, resource);
+    if (missing.empty())
+        return S_OK;
+    std::cerr << "Not using " << path << ": it lacks " << missing << std::endl;
+    ReleaseEffect(effect);
+    return E_FAIL;
 }
 
 const char* GetVersion2ProfileName(const D3DPSHADERCAPS2_0& caps)
@@ -125,9 +205,25 @@ HRESULT CreateDX9Effect(IDirect3DDevice9* device, ID3DXEffect*& effect, const ch
                      ".hlsl files."
                   << std::endl;
 
-    const HRESULT result = CompileFile(device, effect, loader.shaderPath + fileName, defines);
-    if (SUCCEEDED(result))
-        return result;
+    const std::string path = loader.shaderPath + fileName;
+    const std::optional<FileStamp> stamp = StampFile(path);
+    const EffectFile file(path, defines);
+    const auto failed = loader.failedFiles.find(file);
+    if (failed != loader.failedFiles.end() && stamp && failed->second == *stamp)
+        std::cerr << "Not building " << path << " again: it failed before and has not changed" << std::endl;
+    else
+    {
+        HRESULT result = CompileFile(device, effect, path, defines);
+        if (SUCCEEDED(result))
+            result = CompareWithResource(device, effect, path, FindResourceId(fileName), defines);
+        if (SUCCEEDED(result))
+        {
+            loader.failedFiles.erase(file);
+            return result;
+        }
+        if (stamp)
+            loader.failedFiles[file] = *stamp;
+    }
     return V_REPORT(CreateDX9EffectFromResource(device, effect, GetResourceId(fileName), defines));
 }
 
@@ -176,10 +272,7 @@ HRESULT CreateDX9TextureFromResource(IDirect3DDevice9* device, IDirect3DTexture9
 DWORD GetResourceId(const char* fileName)
 {
     std::cout << "Getting resource for " << fileName << std::endl;
-    for (const EffectResource& resource : EffectResources)
-        if (resource.fileName == fileName)
-            return resource.id;
-    return 0;
+    return FindResourceId(fileName);
 }
 
 std::vector<D3DXMACRO> MakeEffectMacros(const EffectDefines& defines)
