@@ -10,6 +10,17 @@ namespace standin
 namespace
 {
 
+// The exports that the command table leaves out, in the same form. A script calls them by their plain names, so that
+// it can ask what the runtime asks of a plug-in when it loads it, and set the hour of the day as a game's code may.
+// The module handle that the runtime hands to the last one is left out: the plug-in does nothing with either argument.
+constexpr const char* OtherExports[] = {
+    "GetAssociatedDLLs[%L%?GetAssociatedDLLs@@YAHXZ%",
+    "GetNumDependencies[%L%?GetNumDependencies@@YAHXZ%",
+    "GetDependencyID[%SL%?GetDependencyID@@YAPBDH@Z%Index",
+    "ReceiveDependenciesHinstance%?ReceiveDependenciesHinstance@@YAXPADPAUHINSTANCE__@@@Z%",
+    "VXSetTime%F%?VXSetTime@@YAXM@Z%Hour",
+};
+
 std::optional<std::string> Format(const Command::Result& result)
 {
     if (const auto* text = std::get_if<std::string>(&result))
@@ -39,15 +50,18 @@ PlugIn::PlugIn(const char* fileName) : m_module(LoadLibraryA(fileName), FreeLibr
             if (!entry.empty()) // a block may end in padding
                 m_commands.emplace_back(entry, module);
     }
+    for (const char* entry : OtherExports)
+        m_otherExports.emplace_back(entry, module);
 }
 
 std::optional<std::string> PlugIn::RunLine(std::string_view line) const
 {
     // The longest match, since one command's text may be the start of another's.
     const Command* found = nullptr;
-    for (const Command& command : m_commands)
-        if (After(command.text, line) && (!found || command.text.size() > found->text.size()))
-            found = &command;
+    for (const auto* commands : {&m_commands, &m_otherExports})
+        for (const Command& command : *commands)
+            if (After(command.text, line) && (!found || command.text.size() > found->text.size()))
+                found = &command;
     if (!found)
         throw std::runtime_error("unknown command \"" + std::string(line) + '"');
 

@@ -19,8 +19,10 @@ public:
     /// In the table's order.
     const std::vector<Command>& GetCommands() const { return m_commands; }
 
-    /// Runs a line that is a command and its arguments, without a comment. Gives what the command returns: a number
-    /// as 0x%08X, a string as it is. Throws std::runtime_error with the reason.
+    /// Runs a line that is a command and its arguments, without a comment, or names an export that the table leaves
+    /// out: GetAssociatedDLLs, GetNumDependencies, GetDependencyID INDEX, ReceiveDependenciesHinstance or
+    /// VXSetTime HOUR. Gives what the command returns: a number as 0x%08X, a string as it is. Throws
+    /// std::runtime_error with the reason.
     std::optional<std::string> RunLine(std::string_view line) const;
 
     template <class Function>
@@ -34,6 +36,7 @@ public:
 private:
     std::unique_ptr<std::remove_pointer_t<HMODULE>, decltype(&FreeLibrary)> m_module;
     std::vector<Command> m_commands;
+    std::vector<Command> m_otherExports;
 };
 
 } // namespace standin

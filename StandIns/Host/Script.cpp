@@ -111,6 +111,13 @@ const HostStatement HostStatements[] = {
      [](Host& host, const Arguments& given, const Path&) { host.GetImages().Drop(given.GetInteger(0)); }},
     {"host state", "S", "NAME, VALUE",
      "a render state as a game leaves it, such as ALPHAFUNC; a float state takes its bits", SetRenderState},
+    {"host make", "LLL", "IMAGE, WIDTH, HEIGHT", "a render-target image, as a game makes its own",
+     [](Host& host, const Arguments& given, const Path&)
+     {
+         if (!host.GetImages().MakeRenderTarget(given.GetInteger(0), given.GetInteger(1), given.GetInteger(2),
+                                                D3DFMT_A8R8G8B8))
+             throw std::runtime_error("the device makes no such image");
+     }},
     {"host sampler", "LS", "UNIT, NAME, VALUE", "a sampler state, such as MAXMIPLEVEL, as for host state",
      SetSamplerState},
     {"host stage", "LS", "STAGE, NAME, VALUE", "a texture stage state, such as COLOROP, as for host state",

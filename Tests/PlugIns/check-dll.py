@@ -1,5 +1,6 @@
 #!/usr/bin/python3
 """check-dll.py DLL: checks that the built file is what Windows and the Tarnwick runtime expect."""
+import functools
 import hashlib
 import re
 import sys
@@ -11,6 +12,11 @@ ROOT = Path(__file__).resolve().parents[2]
 RT_STRING, RT_RCDATA = 6, 10
 
 IMPORTS = {"kernel32.dll", "user32.dll", "msvcrt.dll", "d3dx9_35.dll"}
+
+# Where Wine keeps its own 32-bit DLLs. They stand in for Windows': every function that Brumelo.dll imports must be in
+# the export table of the DLL that it names, since Windows refuses to load a library otherwise. (Wine loads it all the
+# same, and only a call of the missing function fails.)
+WINE_DLL_FOLDERS = ("/usr/lib/i386-linux-gnu/wine/i386-windows", "/usr/lib/wine/i386-windows")
 
 # The exports that the command table does not name.
 ENTRY_POINTS = {
@@ -58,6 +64,39 @@ def read_resources(image):
     return resources
 
 
+@functools.cache
+def wine_exports(dll):
+    """The names that Wine's DLL exports, each with the "DLL.name" that it forwards to, or None. None without the DLL."""
+    folder = next((Path(folder) for folder in WINE_DLL_FOLDERS if (Path(folder) / dll).exists()), None)
+    if folder is None:
+        return None
+    module = pefile.PE(folder / dll, fast_load=True)
+    module.parse_data_directories(directories=[pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_EXPORT"]])
+    symbols = module.DIRECTORY_ENTRY_EXPORT.symbols if hasattr(module, "DIRECTORY_ENTRY_EXPORT") else []
+    return {symbol.name.decode(): symbol.forwarder and symbol.forwarder.decode() for symbol in symbols if symbol.name}
+
+
+def missing_import(dll, function):
+    """Why Windows would not find the function in that DLL, or None."""
+    exports = wine_exports(dll)
+    if exports is None:
+        return f"Wine's {dll} is not in {' or '.join(WINE_DLL_FOLDERS)}; Tools/install-packages.sh installs Wine"
+    if function not in exports:
+        return f"{dll} does not export {function}"
+    if exports[function]:
+        target, name = exports[function].split(".", 1)
+        return missing_import(target.lower() + ".dll", name)
+    return None
+
+
+def check_imports(image):
+    for entry in image.DIRECTORY_ENTRY_IMPORT:
+        dll = entry.dll.decode().lower()
+        for function in (symbol.name.decode() for symbol in entry.imports if symbol.name):
+            if reason := missing_import(dll, function):
+                failures.append(f"imports {function} from {dll}, which Windows would refuse: {reason}")
+
+
 def public_classes():
     headers = (path for folder in ("Base", "Graph", "Math", "Geometry", "Sky", "Clouds")
                for path in (ROOT / folder).rglob("*.h"))
@@ -68,6 +107,7 @@ image = pefile.PE(sys.argv[1], max_symbol_exports=1 << 16)
 expect("machine", image.FILE_HEADER.Machine, pefile.MACHINE_TYPE["IMAGE_FILE_MACHINE_I386"])
 expect("is a DLL", image.is_dll(), True)
 expect("imports", {entry.dll.decode().lower() for entry in image.DIRECTORY_ENTRY_IMPORT}, IMPORTS)
+check_imports(image)
 
 resources = read_resources(image)
 wanted = {(RT_STRING, number): sha for number, sha in STRING_BLOCK_SHA256.items()}
@@ -84,4 +124,6 @@ expect("exported classes", {name for name in classes if f"{len(name)}{name}" in 
 
 if failures:
     sys.exit("\n".join(f"{sys.argv[1]}: {failure}" for failure in failures))
-print(f"{sys.argv[1]}: {len(exports)} exports, {len(classes)} classes and {len(resources)} resources are in order")
+imported = sum(len(entry.imports) for entry in image.DIRECTORY_ENTRY_IMPORT)
+print(f"{sys.argv[1]}: {len(exports)} exports, {len(classes)} classes, {len(resources)} resources and {imported} "
+      "imports are in order")

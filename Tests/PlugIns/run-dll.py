@@ -4,8 +4,10 @@ build, and checks that both give the same answers.
 
 Under Wine, build/windows/tests/brumelo-host.exe runs it twice: with D3DCREATE_FPU_PRESERVE every answer must equal the
 Linux build's bit for bit; without it, Direct3D lowers the x87 precision, and directions may differ by 1e-5. The host
-itself fails when the device cannot be reset after a loss, and when the plug-in leaves a reference to the device.
+itself fails when the device cannot be reset after a loss, and when the plug-in leaves a reference to the device; a run
+counts only when the host has printed its last line. One run at a time in a checkout: they share the Wine prefix.
 """
+import fcntl
 import os
 import select
 import shutil
@@ -26,6 +28,7 @@ PREFIX = WINE_FOLDER / "prefix"
 START_TIMEOUT = 60  # seconds; a cold start makes the prefix
 RUN_TIMEOUT = 120
 DIRECTION_TOLERANCE = 1e-5
+LAST_LINE = "brumelo-host.exe: finished, and the device is held as before the plug-in came"
 
 
 def find(program):
@@ -58,8 +61,28 @@ def virtual_display():
         server.wait()
 
 
-def run(what, command, log, **options):
-    """Standard output, after the command ended within its time-out and succeeded. Standard error goes to the log."""
+@contextmanager
+def only_run():
+    """Refuses a second run in this checkout: its wineserver -k would end the first one's programs."""
+    with open(WINE_FOLDER / "lock", "w") as lock:
+        try:
+            fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        except BlockingIOError:
+            sys.exit(f"run-dll.py: another run of Brumelo.dll under Wine is going on in {ROOT}; two would end each "
+                     "other's programs, so try again once it has ended")
+        yield
+
+
+def explain(log):
+    """What the host says of its failure, or else the end of its log."""
+    lines = (WINE_FOLDER / log).read_text(errors="replace").splitlines()
+    reasons = [line for line in lines if line.startswith("brumelo-host.exe failed: ")]
+    return "\n".join(reasons or lines[-10:])
+
+
+def run(what, command, log, last_line=None, **options):
+    """Standard output, after the command ended within its time-out and succeeded, and without `last_line`, which
+    must end it. Standard error goes to the log."""
     with open(WINE_FOLDER / log, "w") as errors:
         try:
             done = subprocess.run(command, stdout=subprocess.PIPE, stderr=errors, stdin=subprocess.DEVNULL,
@@ -67,9 +90,15 @@ def run(what, command, log, **options):
         except subprocess.TimeoutExpired:
             raise RuntimeError(f"{what} did not end within {RUN_TIMEOUT} s; see build/wine/{log}")
     if done.returncode != 0:
-        tail = "".join((WINE_FOLDER / log).read_text(errors="replace").splitlines(True)[-10:])
-        raise RuntimeError(f"{what} failed with exit code {done.returncode:#x}; the end of build/wine/{log}:\n{tail}")
-    return done.stdout.splitlines()
+        raise RuntimeError(f"{what} failed with exit code {done.returncode:#x}; see build/wine/{log}:\n"
+                           f"{explain(log)}")
+    lines = done.stdout.splitlines()
+    if last_line is not None:
+        if not lines or lines[-1] != last_line:
+            raise RuntimeError(f"{what} stopped before its last line, after {len(lines)} lines, although its exit "
+                               f"code was 0; see build/wine/{log}:\n{explain(log)}")
+        lines.pop()
+    return lines
 
 
 def start_wine(wine, environment):
@@ -88,9 +117,11 @@ def start_wine(wine, environment):
 
 
 def queries(script):
-    """The commands that print an answer, in order."""
+    """The commands that print an answer, in order, each after the script's name and its line number: the plug-in's
+    queries, and the exports by which the runtime asks."""
     lines = (line.split(" #")[0].strip() for line in script.read_text().splitlines())
-    return [line for line in lines if line.replace(" ", "").startswith("VXGET")]
+    return [f"{script.name}:{number}: {line}" for number, line in enumerate(lines, 1)
+            if line.replace(" ", "").startswith(("VXGET", "Get"))]
 
 
 def as_float(word):
@@ -119,6 +150,11 @@ def main():
     script = Path(sys.argv[1]).resolve()
     wine, wineserver = find("wine"), find("wineserver")
     WINE_FOLDER.mkdir(parents=True, exist_ok=True)
+    with only_run():
+        check(script, wine, wineserver)
+
+
+def check(script, wine, wineserver):
     try:
         version = subprocess.run([wine, "--version"], capture_output=True, text=True, timeout=30)
     except OSError as error:
@@ -142,7 +178,8 @@ def main():
                 for options, exact, log in runs:
                     what = "brumelo-host.exe " + " ".join(options + ["under Wine"])
                     begun = time.monotonic()
-                    wine_answers = run(what, host + options + [windows_script], log, env=environment, cwd=WINDOWS_BIN)
+                    wine_answers = run(what, host + options + [windows_script], log, LAST_LINE, env=environment,
+                                       cwd=WINDOWS_BIN)
                     times.append(time.monotonic() - begun)
                     mismatches, unequal = compare(asked, linux, wine_answers, exact)
                     failures += [f"{what}: {failure}" for failure in mismatches]

@@ -4,8 +4,10 @@
 
 #include <d3dx9.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <utility>
 
 namespace
@@ -17,7 +19,9 @@ constexpr std::size_t SlotCount = sizeof(ID3DXEffectVtbl) / sizeof(Slot);
 template <std::size_t slot>
 void STDMETHODCALLTYPE Unexpected()
 {
-    std::fprintf(stderr, "Brumelo called slot %u of ID3DXEffect, which the stand-in effect does not offer\n",
+    std::fprintf(stderr,
+                 "brumelo-host.exe failed: Brumelo called slot %u of ID3DXEffect, which the stand-in effect "
+                 "does not offer\n",
                  static_cast<unsigned>(slot));
     std::fflush(stderr);
     ExitProcess(3); // the arguments on the stack are unknown, so there is no way back
@@ -27,31 +31,56 @@ struct StandInEffect
 {
     ID3DXEffect face;
     LONG references;
+    IDirect3DDevice9* device;
+    std::string text;
 };
+
+StandInEffect* Self(ID3DXEffect* effect)
+{
+    return reinterpret_cast<StandInEffect*>(effect);
+}
+
+/// Whether the text holds the name as a whole word, as a declaration of it does.
+bool Declares(const std::string& text, const char* name)
+{
+    const auto isWordCharacter = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    const std::size_t length = std::strlen(name);
+    for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1))
+    {
+        const bool startsWord = at == 0 || !isWordCharacter(text[at - 1]);
+        const bool endsWord = at + length == text.size() || !isWordCharacter(text[at + length]);
+        if (length && startsWord && endsWord)
+            return true;
+    }
+    return false;
+}
 
 ULONG STDMETHODCALLTYPE AddRef(ID3DXEffect* effect)
 {
-    return static_cast<ULONG>(InterlockedIncrement(&reinterpret_cast<StandInEffect*>(effect)->references));
+    return static_cast<ULONG>(InterlockedIncrement(&Self(effect)->references));
 }
 
 ULONG STDMETHODCALLTYPE Release(ID3DXEffect* effect)
 {
-    auto* self = reinterpret_cast<StandInEffect*>(effect);
+    StandInEffect* self = Self(effect);
     const LONG left = InterlockedDecrement(&self->references);
     if (left == 0)
+    {
+        IDirect3DDevice9_Release(self->device);
         delete self;
+    }
     return static_cast<ULONG>(left);
 }
 
-/// Any handle that is not null will do: no value reaches the device.
-D3DXHANDLE STDMETHODCALLTYPE GetParameterByName(ID3DXEffect*, D3DXHANDLE, const char* name)
+/// Any handle that is not null will do for a name that the text declares: no value reaches the device.
+D3DXHANDLE STDMETHODCALLTYPE GetParameterByName(ID3DXEffect* effect, D3DXHANDLE, const char* name)
 {
-    return name;
+    return name && Declares(Self(effect)->text, name) ? name : nullptr;
 }
 
-D3DXHANDLE STDMETHODCALLTYPE GetTechniqueByName(ID3DXEffect*, const char* name)
+D3DXHANDLE STDMETHODCALLTYPE GetTechniqueByName(ID3DXEffect* effect, const char* name)
 {
-    return name;
+    return name && Declares(Self(effect)->text, name) ? name : nullptr;
 }
 
 template <class... Arguments>
@@ -97,7 +126,8 @@ ID3DXEffectVtbl methods = MakeTable(std::make_index_sequence<SlotCount>());
 
 } // namespace
 
-void* MakeStandInEffect()
+void* MakeStandInEffect(IDirect3DDevice9* device, std::string text)
 {
-    return new StandInEffect{{&methods}, 1};
+    IDirect3DDevice9_AddRef(device);
+    return new StandInEffect{{&methods}, 1, device, std::move(text)};
 }

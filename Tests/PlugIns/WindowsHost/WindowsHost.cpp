@@ -26,6 +26,7 @@ constexpr float FieldOfView = D3DX_PI / 3;
 constexpr float NearPlane = 1, FarPlane = 200000;
 
 decltype(&D3DXCreateEffectFromResourceA) createEffect = nullptr; // the real D3DX's
+std::string effectFault; // the first effect that D3DX refused for a reason other than its compiler
 
 std::string Describe(HRESULT result)
 {
@@ -45,7 +46,18 @@ int WINAPI WriteMessageBox(HWND, LPCSTR text, LPCSTR caption, UINT)
     return IDOK;
 }
 
-/// Wine's D3DX compiles none of Brumelo's effects. A stand-in lets the renderers make and use every other object.
+/// The text of an effect that the module carries, or nothing.
+std::string ReadEffect(HMODULE module, LPCSTR resource)
+{
+    const HRSRC found = FindResourceA(module, resource, RT_RCDATA);
+    const void* bytes = found ? LockResource(LoadResource(module, found)) : nullptr;
+    const std::string text = bytes ? std::string(static_cast<const char*>(bytes), SizeofResource(module, found)) : "";
+    return text.find("technique") == std::string::npos ? "" : text;
+}
+
+/// Wine's D3DX compiles none of Brumelo's effects: its compiler gives up with E_NOTIMPL or E_FAIL. A stand-in that
+/// holds the effect's text then lets the renderers make and use every other object. Any other failure is Brumelo's
+/// own, such as an effect that it does not carry: the plug-in gets it, and the run fails.
 HRESULT WINAPI CreateEffectOrStandIn(IDirect3DDevice9* device, HMODULE module, LPCSTR resource,
                                      const D3DXMACRO* defines, ID3DXInclude* include, DWORD flags,
                                      ID3DXEffectPool* pool, ID3DXEffect** effect, ID3DXBuffer** errors)
@@ -54,12 +66,33 @@ HRESULT WINAPI CreateEffectOrStandIn(IDirect3DDevice9* device, HMODULE module, L
     if (SUCCEEDED(result))
         return result;
 
-    std::fprintf(stderr, "D3DX cannot build effect %u (%s); a stand-in takes its place\n",
-                 static_cast<unsigned>(reinterpret_cast<UINT_PTR>(resource)), Describe(result).c_str());
+    const auto number = static_cast<unsigned>(reinterpret_cast<UINT_PTR>(resource));
+    const std::string text = ReadEffect(module, resource);
+    const bool refusedByCompiler = result == E_NOTIMPL || result == E_FAIL;
+    if (text.empty() || !refusedByCompiler)
+    {
+        const std::string fault = "D3DX cannot build effect " + std::to_string(number) + " (" + Describe(result) +
+                                  (text.empty() ? "), and Brumelo.dll carries no such effect"
+                                                : "), which is not how its compiler refuses one");
+        std::fprintf(stderr, "%s\n", fault.c_str());
+        if (effectFault.empty())
+            effectFault = fault;
+        return result;
+    }
+
+    std::fprintf(stderr, "Wine's D3DX cannot compile effect %u (%s); a stand-in takes its place\n", number,
+                 Describe(result).c_str());
     if (errors && *errors)
         std::exchange(*errors, nullptr)->Release();
-    *effect = static_cast<ID3DXEffect*>(MakeStandInEffect());
+    *effect = static_cast<ID3DXEffect*>(MakeStandInEffect(device, text));
     return D3D_OK;
+}
+
+/// Fails for the first effect that D3DX refused for a reason of Brumelo's own.
+void CheckEffects()
+{
+    if (!effectFault.empty())
+        throw std::runtime_error(std::exchange(effectFault, ""));
 }
 
 HWND MakeWindow()
@@ -136,6 +169,13 @@ WindowsHost::~WindowsHost()
 
 std::optional<std::string> WindowsHost::RunLine(std::string_view line)
 {
+    const std::optional<std::string> result = RunStatement(line);
+    CheckEffects();
+    return result;
+}
+
+std::optional<std::string> WindowsHost::RunStatement(std::string_view line)
+{
     line = standin::Trim(standin::WithoutComment(line));
     if (line.empty())
         return std::nullopt;
@@ -143,14 +183,23 @@ std::optional<std::string> WindowsHost::RunLine(std::string_view line)
     const struct
     {
         const char* text;
-        void (WindowsHost::*run)();
-    } statements[] = {{"host lose", &WindowsHost::LoseDevice}, {"host reset", &WindowsHost::ResetDevice}};
+        const char* types;
+        void (*run)(WindowsHost& host, const standin::Arguments& given);
+    } statements[] = {
+        {"host make", "LLL",
+         [](WindowsHost&, const standin::Arguments& given)
+         {
+             if (!MakeRenderTarget(given.GetInteger(0), given.GetInteger(1), given.GetInteger(2), D3DFMT_A8R8G8B8))
+                 throw std::runtime_error("the device makes no such image");
+         }},
+        {"host lose", "", [](WindowsHost& host, const standin::Arguments&) { host.LoseDevice(); }},
+        {"host reset", "", [](WindowsHost& host, const standin::Arguments&) { host.ResetDevice(); }},
+    };
     for (const auto& statement : statements)
     {
         if (const auto rest = standin::After(statement.text, line))
         {
-            standin::Arguments(*rest, "");
-            (this->*statement.run)();
+            statement.run(*this, standin::Arguments(*rest, statement.types));
             return std::nullopt;
         }
     }
@@ -163,6 +212,7 @@ void WindowsHost::Finish()
     Notify("?Destructor@@YAXXZ");
     m_plugIn.reset();
     DropImages(false);
+    CheckEffects();
 
     const ULONG references = CountDeviceReferences();
     if (references != m_ownReferences)

@@ -20,7 +20,8 @@ public:
     WindowsHost& operator=(const WindowsHost&) = delete;
     ~WindowsHost();
 
-    /// Runs a statement of the host ("host lose", "host reset") or a command. Gives what a command returns.
+    /// Runs a statement of the host ("host make IMAGE, WIDTH, HEIGHT", "host lose", "host reset") or a command. Gives
+    /// what a command returns. Fails, too, when D3DX refused an effect for a reason other than Wine's compiler.
     std::optional<std::string> RunLine(std::string_view line);
 
     /// Stops and unloads the plug-in. Fails unless the device is then held as often as before the plug-in came.
@@ -34,6 +35,7 @@ private:
         HMODULE imageModule = nullptr;
     };
 
+    std::optional<std::string> RunStatement(std::string_view line);
     void LoseDevice();
     /// Render-target images go. Fails while the plug-in holds objects that it must release when the device is lost.
     void ResetDevice();

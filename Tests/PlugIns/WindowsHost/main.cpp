@@ -1,6 +1,8 @@
 // brumelo-host.exe: runs a script on Brumelo.dll on Windows, as brumelo-host does on Linux with the stand-ins. It
 // knows the plug-in's commands and "host lose" and "host reset". What the plug-in writes to the debugger goes to
-// standard error.
+// standard error, and so does the reason of a failure, in a line that starts with "brumelo-host.exe failed: ". The last
+// line of standard output says that the plug-in is gone and the device is as it was; a run that ends without it did
+// not finish, whatever its exit status says.
 
 #include "Tests/PlugIns/WindowsHost/WindowsHost.h"
 
@@ -13,6 +15,7 @@ namespace
 {
 
 constexpr int UsageError = 2;
+constexpr const char* LastLine = "brumelo-host.exe: finished, and the device is held as before the plug-in came";
 constexpr const char* Usage = "Usage: brumelo-host.exe [--fpu-preserve] SCRIPT\n"
                               "Runs SCRIPT a line at a time on a device of its own, and prints what each command "
                               "returns.\n"
@@ -21,8 +24,8 @@ constexpr const char* Usage = "Usage: brumelo-host.exe [--fpu-preserve] SCRIPT\n
 /// Says where the process crashed, and ends it with the exception code as its exit status.
 LONG WINAPI ReportCrash(EXCEPTION_POINTERS* exception)
 {
-    std::fprintf(stderr, "Crashed: exception 0x%08lX at %p\n", exception->ExceptionRecord->ExceptionCode,
-                 exception->ExceptionRecord->ExceptionAddress);
+    std::fprintf(stderr, "brumelo-host.exe failed: exception 0x%08lX at %p\n",
+                 exception->ExceptionRecord->ExceptionCode, exception->ExceptionRecord->ExceptionAddress);
     std::fflush(stderr);
     return EXCEPTION_EXECUTE_HANDLER;
 }
@@ -51,6 +54,8 @@ void RunScript(const char* name, bool preserveFpu)
         throw std::runtime_error(std::string(name) + ':' + std::to_string(number) + ": " + error.what());
     }
     host.Finish();
+    std::puts(LastLine);
+    std::fflush(stdout);
 }
 
 } // namespace
@@ -72,7 +77,7 @@ int main(int argc, char** argv)
     }
     catch (const std::exception& error)
     {
-        std::fprintf(stderr, "%s\n", error.what());
+        std::fprintf(stderr, "brumelo-host.exe failed: %s\n", error.what());
         return EXIT_FAILURE;
     }
 }
