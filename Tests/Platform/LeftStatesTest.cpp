@@ -67,6 +67,27 @@ TEST(PassesUnderLeftStates, TheAtmosphericsPassDrawsTheSame)
                                        });
 }
 
+// No frame draws the sky effect's plain query pass, so it is drawn here: it adds opaque red to what the target holds.
+TEST(PassesUnderLeftStates, TheQueryPassOfTheSkyEffectDrawsTheSame)
+{
+    constexpr int Size = 15;
+    test::Stage stage(Size, Size);
+    orvel::dx9::ScreenQuad quad;
+    orvel::dx9::DeviceObject<ID3DXEffect> effect;
+    ASSERT_EQ(quad.Restore(stage), S_OK);
+    ASSERT_EQ(CreateDX9Effect(stage, *effect.Receive(), "orvel_sky.fx", {}), S_OK);
+    ASSERT_EQ(effect->SetTechnique("orvel_query"), S_OK);
+    const auto draw = [&]
+    {
+        stage.Clear(0xCC336699);
+        EXPECT_EQ(quad.Draw(Size, Size, effect), S_OK);
+        return stage.ReadTarget();
+    };
+
+    EXPECT_TRUE(test::HasColour(draw().At(Size / 2, Size / 2), {0.2f + 1, 0.4f, 0.6f, 0.8f + 1}, 1e-4f));
+    test::ExpectTheSameUnderLeftStates(stage, draw);
+}
+
 // The gamma pass copies its buffer without a shader, over whatever depth and alpha the target holds.
 TEST(PassesUnderLeftStates, TheCopyOfTheGammaPassDrawsTheSame)
 {
