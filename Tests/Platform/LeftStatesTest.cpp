@@ -8,38 +8,64 @@
 
 using orvel::sky::float4;
 
-// The weather and HDR renderers use only some of them in a frame, so every technique is drawn here.
-TEST(PassesUnderLeftStates, EveryScreenTechniqueDrawsTheSame)
+namespace
 {
-    constexpr int Size = 15;
-    test::Stage stage(Size, Size);
-    orvel::dx9::ScreenQuad quad;
-    orvel::dx9::DeviceObject<ID3DXEffect> effect;
-    ASSERT_EQ(quad.Restore(stage), S_OK);
-    ASSERT_EQ(CreateDX9Effect(stage, *effect.Receive(), "gamma.fx", {}), S_OK);
 
-    const auto ramp = stage.Paint(Size, Size, [](float u, float v) { return float4(u, v, 0.25f, 0.5f); });
+/// One effect's techniques drawn over a small target by the screen quad, as the screen passes draw.
+class ScreenPasses : public testing::Test
+{
+protected:
+    static constexpr int Size = 15;
+
+    void Load(const char* fileName)
+    {
+        ASSERT_EQ(m_quad.Restore(m_stage), S_OK);
+        ASSERT_EQ(CreateDX9Effect(m_stage, *m_effect.Receive(), fileName, {}), S_OK);
+    }
+
+    standin::Image Draw()
+    {
+        m_stage.Clear(0xCC336699);
+        EXPECT_EQ(m_quad.Draw(Size, Size, m_effect), S_OK);
+        return m_stage.ReadTarget();
+    }
+
+    test::Stage m_stage{Size, Size};
+    orvel::dx9::ScreenQuad m_quad;
+    orvel::dx9::DeviceObject<ID3DXEffect> m_effect;
+};
+
+} // namespace
+
+// The weather and HDR renderers use only some of them in a frame, so every technique is drawn here.
+TEST_F(ScreenPasses, EveryScreenTechniqueDrawsTheSameUnderLeftStates)
+{
+    Load("gamma.fx");
+    const auto ramp = m_stage.Paint(Size, Size, [](float u, float v) { return float4(u, v, 0.25f, 0.5f); });
     const std::vector<float> offsets(30, 0.05f), weights(15, 1.0f / 15);
-    effect->SetFloatArray("bloomOffsets", offsets.data(), 30);
-    effect->SetFloatArray("bloomWeights", weights.data(), 15);
-    effect->SetFloatArray("brightpassOffsets", offsets.data(), 8);
-    effect->SetFloat("brightpassThreshold", 0.3f);
-    effect->SetTexture("hdrTexture", ramp);
+    m_effect->SetFloatArray("bloomOffsets", offsets.data(), 30);
+    m_effect->SetFloatArray("bloomWeights", weights.data(), 15);
+    m_effect->SetFloatArray("brightpassOffsets", offsets.data(), 8);
+    m_effect->SetFloat("brightpassThreshold", 0.3f);
+    m_effect->SetTexture("hdrTexture", ramp);
 
     for (const char* technique :
          {"orvel_cloud_blend", "orvel_brightpass", "orvel_blur", "orvel_gamma_zwrite", "orvel_sky_to_screen",
           "orvel_gamma", "orvel_direct", "orvel_tonemap", "orvel_tonemap_zwrite"})
     {
         SCOPED_TRACE(technique);
-        ASSERT_EQ(effect->SetTechnique(technique), S_OK);
-        test::ExpectTheSameUnderLeftStates(stage,
-                                           [&]
-                                           {
-                                               stage.Clear(0xCC336699);
-                                               EXPECT_EQ(quad.Draw(Size, Size, effect), S_OK);
-                                               return stage.ReadTarget();
-                                           });
+        ASSERT_EQ(m_effect->SetTechnique(technique), S_OK);
+        test::ExpectTheSameUnderLeftStates(m_stage, [&] { return Draw(); });
     }
+}
+
+// No frame draws the sky effect's plain query pass, so it is drawn here: it adds opaque red to what the target holds.
+TEST_F(ScreenPasses, TheQueryPassOfTheSkyEffectDrawsTheSameUnderLeftStates)
+{
+    Load("orvel_sky.fx");
+    ASSERT_EQ(m_effect->SetTechnique("orvel_query"), S_OK);
+    EXPECT_TRUE(test::HasColour(Draw().At(Size / 2, Size / 2), {0.2f + 1, 0.4f, 0.6f, 0.8f + 1}, 1e-4f));
+    test::ExpectTheSameUnderLeftStates(m_stage, [&] { return Draw(); });
 }
 
 TEST(PassesUnderLeftStates, TheAtmosphericsPassDrawsTheSame)
@@ -65,27 +91,6 @@ TEST(PassesUnderLeftStates, TheAtmosphericsPassDrawsTheSame)
                                            EXPECT_EQ(pass.Render(), S_OK);
                                            return stage.ReadTarget();
                                        });
-}
-
-// No frame draws the sky effect's plain query pass, so it is drawn here: it adds opaque red to what the target holds.
-TEST(PassesUnderLeftStates, TheQueryPassOfTheSkyEffectDrawsTheSame)
-{
-    constexpr int Size = 15;
-    test::Stage stage(Size, Size);
-    orvel::dx9::ScreenQuad quad;
-    orvel::dx9::DeviceObject<ID3DXEffect> effect;
-    ASSERT_EQ(quad.Restore(stage), S_OK);
-    ASSERT_EQ(CreateDX9Effect(stage, *effect.Receive(), "orvel_sky.fx", {}), S_OK);
-    ASSERT_EQ(effect->SetTechnique("orvel_query"), S_OK);
-    const auto draw = [&]
-    {
-        stage.Clear(0xCC336699);
-        EXPECT_EQ(quad.Draw(Size, Size, effect), S_OK);
-        return stage.ReadTarget();
-    };
-
-    EXPECT_TRUE(test::HasColour(draw().At(Size / 2, Size / 2), {0.2f + 1, 0.4f, 0.6f, 0.8f + 1}, 1e-4f));
-    test::ExpectTheSameUnderLeftStates(stage, draw);
 }
 
 // The gamma pass copies its buffer without a shader, over whatever depth and alpha the target holds.
