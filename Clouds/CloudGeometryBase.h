@@ -170,8 +170,8 @@ protected:
     {
         math::Vector3 relative;
         float forward;
-        math::Vector3
-            broughtBack; ///< whole repeats of the box by which the cloud's offset was moved, which show nothing
+        /// Whole repeats of the box by which the cloud's offset was moved, which show nothing.
+        math::Vector3 broughtBack;
     };
 
     /// Asks the fade table what the air does to the view from the camera, or the sky if there is no table.
