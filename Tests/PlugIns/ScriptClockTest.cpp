@@ -49,15 +49,33 @@ TEST(ScriptClock, TheSkyOnlyMovesForward)
         {"paused after the wrap", 0.25f, 0},
         {"a whole day", 24.25f, 24},
         {"paused after the day", 24.25f, 0},
-        {"counted on by a day and an hour", 49.25f, 25},
+        {"counted on by a day and an hour", 49.25f, 1},
         {"back by whole days", 1.25f, 0},
         {"negative", -1, 21.75f},
-        {"on by two days", 47, 48},
-        {"on by two days and a half", 107, 60},
+        {"on by two days", 47, 24},
+        {"on by two days and a half", 107, 12},
     };
     DrivenSky driven;
     for (const auto& frame : frames)
         EXPECT_NEAR(driven.Update(frame.hours), frame.step, 1e-5f) << frame.what;
+}
+
+// A script may count its hours from any start: it gets the sky of their time of day, a day on at most.
+TEST(ScriptClock, ACountFromAnyStartGivesTheSameSky)
+{
+    const struct
+    {
+        float hours, hour;
+        int daysOn;
+    } cases[] = {{8, 8, 1}, {104, 8, 1}, {210008, 8, 1}, {36, 12, 1}, {60, 12, 1}, {1e38f, 8, 1}, {13, 13, 0}};
+    for (const auto& c : cases)
+    {
+        DrivenSky driven;
+        const int day = driven.sky.GetDayOfTheYear();
+        driven.Update(c.hours);
+        EXPECT_NEAR(driven.sky.GetHourOfTheDay(), c.hour, 1e-4f) << c.hours;
+        EXPECT_EQ(driven.sky.GetDayOfTheYear(), day + c.daysOn) << c.hours;
+    }
 }
 
 TEST(ScriptClock, RoundingNeverCostsADay)
