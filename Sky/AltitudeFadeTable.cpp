@@ -124,7 +124,7 @@ void AltitudeFadeTable::InitFadeTextures()
 
 float AltitudeFadeTable::GetSearchInterp(int keyframe, double time) const
 {
-    return static_cast<float>((time - GetKeyframeDays(keyframe)) * StepsPerDay);
+    return static_cast<float>((time - GetKeyframeTime(keyframe)) * StepsPerDay);
 }
 
 } // namespace orvel::sky

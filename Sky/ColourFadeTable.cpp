@@ -58,7 +58,7 @@ void ColourFadeTable::ApplySkyKeyframe(int keyframe)
     if (m_keyframes.empty())
         return;
     ApplyColours(GetKeyframe(keyframe));
-    InterpolatedFadeTable::ApplySkyKeyframe(WrapIndex(keyframe, GetNumKeyframes()));
+    MoveSkyTo(GetKeyframeTime(WrapIndex(keyframe, GetNumKeyframes())));
 }
 
 void ColourFadeTable::ApplyColours(const Keyframe& keyframe) const
@@ -81,12 +81,12 @@ Keyframe& ColourFadeTable::GetKeyframe(int index)
     return m_keyframes[WrapIndex(index, GetNumKeyframes())];
 }
 
-double ColourFadeTable::GetKeyframeDays(int index) const
+float ColourFadeTable::GetKeyframeTime(int index) const
 {
     if (m_keyframes.empty())
         return 0;
     const int count = GetNumKeyframes();
-    return m_keyframes[WrapIndex(index, count)].daytime + static_cast<double>(base::DayOfKeyframe(index, count));
+    return m_keyframes[WrapIndex(index, count)].daytime + static_cast<float>(base::DayOfKeyframe(index, count));
 }
 
 int ColourFadeTable::GetKeyframeAtTime(float time) const

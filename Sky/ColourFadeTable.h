@@ -43,6 +43,10 @@ public:
 
     int GetNumKeyframes() const override { return static_cast<int>(m_keyframes.size()); }
 
+    /// The keyframe's daytime in the day to which the index has counted: the times repeat every day. 0 while there are
+    /// no keyframes.
+    float GetKeyframeTime(int index) const override;
+
     std::vector<Keyframe>& GetKeyframes() { return m_keyframes; }
     const std::vector<Keyframe>& GetKeyframes() const { return m_keyframes; }
 
@@ -70,9 +74,6 @@ public:
 protected:
     /// Gives the sky the keyframe's colours, and its time within the first day.
     void ApplySkyKeyframe(int keyframe) override;
-
-    /// The keyframe's daytime in the day to which the index has counted.
-    double GetKeyframeDays(int index) const override;
 
 private:
     void ApplyColours(const Keyframe& keyframe) const;

@@ -3,6 +3,8 @@
 #include "Sky/SkyMath.h"
 #include "Sky/TexelWriter.h"
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace orvel::sky
@@ -82,7 +84,8 @@ void InterpolatedFadeTable::Update()
 
     const float daytime = ReduceFarDaytime(m_sky->GetDaytime());
     m_days.Follow(daytime);
-    const double time = SinceFirstDay(daytime);
+    CountKeyframesFromDayOf(SinceKeyframeDay(daytime));
+    const double time = SinceKeyframeDay(daytime);
     m_interpolation = GetInterpFrom(m_keyframe, time);
     m_sky->SetHaze(m_nextHaze);
 
@@ -107,6 +110,39 @@ void InterpolatedFadeTable::Update()
     if (m_recalculate)
         Reset();
     m_sky->SetHaze(math::Blend(m_previousHaze, m_nextHaze, m_interpolation));
+}
+
+// A sky with a date brings its daytime back to 0 at midnight, and the day counter counts the day on; a sky without one
+// lets its daytime count the days. Either way, where keyframe times repeat from day to day, the ring's keyframes are
+// then counted from the start of the present day, whole days' keyframes earlier, and keep their times. Times that do
+// not repeat (a StepsPerDay with a fraction, or a derived class's own) go on counting from the day where they began.
+void InterpolatedFadeTable::CountKeyframesFromDayOf(double time)
+{
+    const double days = std::floor(time);
+    if (days == 0 || !KeyframesRepeatDaily())
+        return;
+
+    // A clock that ran on, or back, by more than a few days has passed at least three days' keyframes after the
+    // ring's even when it is taken to have run those few days, and the ring is rebuilt either way; so no index grows
+    // by more than a few days' keyframes.
+    constexpr double FewDays = 4;
+    const double keyframe = m_keyframe - std::clamp(days, -FewDays, FewDays) * GetNumKeyframes();
+    m_keyframe = static_cast<int>(std::clamp<double>(keyframe, -FarthestKeyframe, FarthestKeyframe));
+    m_keyframeDay += static_cast<int>(days);
+}
+
+bool InterpolatedFadeTable::KeyframesRepeatDaily() const
+{
+    // Far closer than two keyframes, and far wider than a float's rounding of a time in the first days.
+    constexpr double SameTimeDays = 1e-6;
+
+    const int count = GetNumKeyframes();
+    if (count <= 0)
+        return false;
+    for (int keyframe = m_keyframe; keyframe < m_keyframe + RingSize; ++keyframe)
+        if (!(std::abs(GetKeyframeTime(keyframe) - 1.0 - GetKeyframeTime(keyframe - count)) <= SameTimeDays))
+            return false;
+    return true;
 }
 
 void InterpolatedFadeTable::ContinueSkyTables()
@@ -213,7 +249,12 @@ void InterpolatedFadeTable::StoreSky()
 
 void InterpolatedFadeTable::ApplySkyKeyframe(int keyframe)
 {
-    m_bookmark.MoveTo(*m_sky, static_cast<float>(GetKeyframeDays(keyframe) - m_days.GetDays()));
+    MoveSkyTo(GetKeyframeTime(keyframe) - DaysSinceKeyframeDay());
+}
+
+void InterpolatedFadeTable::MoveSkyTo(double days)
+{
+    m_bookmark.MoveTo(*m_sky, static_cast<float>(days));
 }
 
 void InterpolatedFadeTable::RestoreSky()
@@ -303,18 +344,13 @@ int InterpolatedFadeTable::GetNumKeyframes() const
 
 float InterpolatedFadeTable::GetKeyframeTime(int index) const
 {
-    return static_cast<float>(GetKeyframeDays(index));
-}
-
-double InterpolatedFadeTable::GetKeyframeDays(int index) const
-{
-    return index / static_cast<double>(StepsPerDay);
+    return static_cast<float>(index) / StepsPerDay;
 }
 
 float InterpolatedFadeTable::GetInterpFrom(int keyframe, double time) const
 {
-    const double start = GetKeyframeDays(keyframe);
-    const double interval = GetKeyframeDays(keyframe + 1) - start;
+    const float start = GetKeyframeTime(keyframe);
+    const float interval = GetKeyframeTime(keyframe + 1) - start;
     return static_cast<float>((time - start) / interval);
 }
 

@@ -44,6 +44,10 @@ protected:
     virtual void ApplySkyKeyframe(int keyframe);
     virtual void RestoreSky();
 
+    /// Between StoreSky and RestoreSky: moves the sky to a time in days from the start of its present day. A sky
+    /// without a date takes it as its daytime.
+    void MoveSkyTo(double days);
+
     virtual void AltitudeChanged() {}
 
     /// Hands the callback all three keyframes, as far as they exist at the present sizes.
@@ -103,7 +107,7 @@ public:
     float GetInterpolation() const { return m_interpolation; }
 
     /// Where a time of the sky's present day stands between those keyframes; outside 0 to 1 for a time before or after.
-    float GetInterp(float daytime) const { return GetInterpFrom(m_keyframe, SinceFirstDay(daytime)); }
+    float GetInterp(float daytime) const { return GetInterpFrom(m_keyframe, SinceKeyframeDay(daytime)); }
 
     /// Neither setting affects what the tables hold.
     void ChangedTbb() {}
@@ -130,13 +134,9 @@ protected:
     virtual int GetNumLayers() const { return 1; }
     virtual Layer GetLayer(int) { return {m_tables, m_buildAltitudeKm}; }
 
-    /// Where a time, in days as the keyframes count them, stands after a keyframe, as the search for the present
-    /// keyframe measures it.
+    /// Where a time, in days from the start of the keyframe day, stands after a keyframe, as the search for the
+    /// present keyframe measures it.
     virtual float GetSearchInterp(int keyframe, double time) const { return GetInterpFrom(keyframe, time); }
-
-    /// The time of a keyframe, in days from the start of keyframe 0's day. Kept in double precision, since the index
-    /// grows from day to day: after a hundred years a float no longer tells one keyframe from the next.
-    virtual double GetKeyframeDays(int index) const;
 
     /// Whether Update has what it needs.
     bool CanUpdate() const;
@@ -151,15 +151,26 @@ protected:
     /// Weights an inscatter factor for a right angle to the sun.
     const float4& ToAmbientLight(const float4& inscatter, float altitudeKm) const;
 
-    int m_keyframe = 0; ///< the earlier of the two finished keyframes
+    /// The earlier of the two finished keyframes. Its index counts from the keyframe day, so that it stays small
+    /// while keyframe times repeat from day to day, and GetKeyframeTime tells keyframes apart on any day.
+    int m_keyframe = 0;
     float m_interpolation = 0;
     bool m_recalculate = true;
 
 private:
     float GetInterpFrom(int keyframe, double time) const;
 
-    /// A time of the sky's present day, in days as the keyframes count them.
-    double SinceFirstDay(float daytime) const { return m_days.GetDays() + static_cast<double>(daytime); }
+    /// The days from the start of the keyframe day to that of the sky's present day.
+    double DaysSinceKeyframeDay() const { return static_cast<double>(m_days.GetDays()) - m_keyframeDay; }
+
+    /// A time of the sky's present day, in days from the start of the keyframe day.
+    double SinceKeyframeDay(float daytime) const { return DaysSinceKeyframeDay() + daytime; }
+
+    /// Makes the day that holds a time the keyframe day, when the keyframe times allow.
+    void CountKeyframesFromDayOf(double time);
+
+    /// Whether the ring's keyframes stand a day after those a day's keyframes before them.
+    bool KeyframesRepeatDaily() const;
 
     /// The ring slot of a callback's buffer.
     int GetSlot(int buffer) const { return (m_unfinishedSlot + 1 + buffer) % RingSize; }
@@ -178,7 +189,8 @@ private:
     SkyInterface* m_sky;
     FadeTableCallback* m_callback = nullptr;
     SkyBookmark m_bookmark;
-    DayCounter m_days;       ///< since keyframe 0's day
+    DayCounter m_days;       ///< the midnights of the sky's clock
+    int m_keyframeDay = 0;   ///< the day, as m_days counts them, from whose start keyframe times count
     unsigned m_checksum = 0; ///< of the atmosphere that the tables show
 
     Tables m_tables;

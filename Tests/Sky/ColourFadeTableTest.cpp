@@ -121,6 +121,44 @@ TEST_F(ColourKeyframes, EditsKeepTheRingOnItsKeyframes)
     EXPECT_TRUE(std::isnan(Times().back()));
 }
 
+// The list's indices are those of the present day: a keyframe inserted before the two around the time moves them on by
+// one, and one inserted among the ring's three rebuilds, after any number of days.
+TEST(ColourFadeTable, InsertsAmongTheKeyframesOfThePresentDay)
+{
+    const struct
+    {
+        const char* what;
+        double toldDays;
+        float daytime;
+    } cases[] = {
+        {"the first day", 0, 0.5625f},
+        {"a day told", 1, 0.5625f},
+        {"a hundred years told", 36500, 0.5625f},
+        {"a day on in the daytime", 0, 1.5625f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ColourSky sky;
+        RecordingCallback callback;
+        ColourFadeTable table(&sky, &sky, &callback, 4, 4, 4, 200);
+        sky.SetDaytime(0.5f);
+        table.Update();
+        table.ExpectClockStep(c.toldDays + c.daytime - 0.5f);
+        sky.SetDaytime(c.daytime); // 13:30, a quarter of the way from noon to 18:00
+        table.Update();
+        callback.TakeLog();
+
+        table.InsertKeyframe(0.1f);
+        EXPECT_EQ(callback.TakeLog(), "") << "before the ring";
+        EXPECT_EQ(table.GetInterp(c.daytime), 0.25f);
+
+        table.InsertKeyframe(0.6f);
+        EXPECT_NE(callback.TakeLog().find("F00:0+16"), std::string::npos) << "among the ring";
+        EXPECT_NEAR(table.GetInterpolation(), 0.625f, 1e-5f) << "from noon to 14:24";
+    }
+}
+
 TEST_F(ColourKeyframes, AnyListAndAnyTimeLetUpdateReturn)
 {
     const std::vector<float> lists[] = {{},         {0.3f},      {0.5f, 0.5f, 0.5f},    {0.9f, 0.2f, 0.6f},

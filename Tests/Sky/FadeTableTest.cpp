@@ -5,7 +5,10 @@
 #include "Tests/Sky/RecordingCallback.h"
 #include "Tests/Support/Bytes.h"
 
+#include <gmock/gmock.h>
+
 #include <functional>
+#include <optional>
 
 namespace
 {
@@ -166,6 +169,97 @@ TEST(FadeTables, InterpolateAsExactlyAfterYearsAsOnTheFirstDay)
             }
             EXPECT_LT(largestError, 2e-5f);
         }
+}
+
+/// Its keyframes stand a quarter of the way from each of its base's keyframes to the next. It notes the hour at which
+/// the sky stands for each keyframe that it computes.
+template <class Table>
+struct QuarterStepLater : Table
+{
+    using Table::Table;
+
+    float GetKeyframeTime(int index) const override
+    {
+        const float time = Table::GetKeyframeTime(index);
+        return time + (Table::GetKeyframeTime(index + 1) - time) / 4;
+    }
+
+    void ApplySkyKeyframe(int keyframe) override
+    {
+        Table::ApplySkyKeyframe(keyframe);
+        hours.push_back(this->GetSkyInterface()->GetDaytime() * 24);
+    }
+
+    std::vector<float> hours;
+};
+
+struct TimesCase
+{
+    const char* what;
+    float fromHour;
+    std::optional<double> toldDays;
+    float toHour;
+    float interpolation;
+    /// Of the last keyframes computed at toHour: the sky and fade blocks of the one under way, or the three of a
+    /// rebuild.
+    std::vector<float> lastHours;
+};
+
+template <class Table>
+void ExpectTheTimesTaken(Table& table, BaseSkyInterface& sky, const TimesCase& c)
+{
+    SCOPED_TRACE(c.what);
+    sky.SetDaytime(c.fromHour / 24);
+    table.Update();
+    if (c.toldDays)
+        table.ExpectClockStep(*c.toldDays);
+    sky.SetDaytime(c.toHour / 24);
+    table.hours.clear();
+    table.Update();
+    EXPECT_NEAR(table.GetInterpolation(), c.interpolation, 1e-4f);
+    ASSERT_GE(table.hours.size(), c.lastHours.size());
+    const std::vector<float> last(table.hours.end() - c.lastHours.size(), table.hours.end());
+    EXPECT_THAT(last, testing::Pointwise(testing::FloatNear(1e-3f), c.lastHours));
+}
+
+// A derived table's keyframe times are those that the table searches, interpolates between and computes, on any day.
+TEST(FadeTables, TakeTheKeyframeTimesOfADerivedTable)
+{
+    // With 24 steps a day, keyframes at a quarter past each hour: 01:30 lies a quarter of the way from 01:15 to 02:15.
+    const TimesCase everyHour[] = {
+        {"an hour on", 0.5f, {}, 1.5f, 0.25f, {2.25f, 2.25f}},
+        {"through midnight", 23.5f, {}, 0.5f, 0.25f, {1.25f, 1.25f}},
+        {"a day told", 1.5f, 1, 1.5f, 0.25f, {1.25f, 2.25f, 3.25f}},
+        {"a hundred years told", 1.5f, 36500, 1.5f, 0.25f, {1.25f, 2.25f, 3.25f}},
+    };
+    for (const TimesCase& c : everyHour)
+    {
+        StampingSky sky;
+        QuarterStepLater<InterpolatedFadeTable> table(&sky, nullptr, 8, 4, 4, 30);
+        table.SetStepsPerDay(24);
+        ExpectTheTimesTaken(table, sky, c);
+    }
+
+    // With 7.5 steps a day the times do not repeat from day to day: keyframes every 3.2 hours from 00:48, so 23:12
+    // and 02:24 the next day stand around 00:30, and 05:36 is computed.
+    StampingSky sky;
+    QuarterStepLater<InterpolatedFadeTable> table(&sky, nullptr, 8, 4, 4, 30);
+    table.SetStepsPerDay(7.5f);
+    ExpectTheTimesTaken(table, sky, {"7.5 steps, through midnight", 23.5f, {}, 0.5f, 1.3f / 3.2f, {5.6f, 5.6f}});
+
+    // The colour table's four keyframes, 1.5 hours later: at 01:30, 07:30, 13:30 and 19:30, which it computes within
+    // the first day. A colour sky changes at every update, so every update rebuilds; its daytime counts the days.
+    const TimesCase colours[] = {
+        {"colours, the first day", 0, {}, 3, 0.25f, {1.5f, 7.5f, 13.5f}},
+        {"colours, through midnight", 21, {}, 27, 0.25f, {1.5f, 7.5f, 13.5f}},
+        {"colours, a hundred years told", 3, 36500, 3, 0.25f, {1.5f, 7.5f, 13.5f}},
+    };
+    for (const TimesCase& c : colours)
+    {
+        ColourSky colourSky;
+        QuarterStepLater<ColourFadeTable> colourTable(&colourSky, &colourSky, nullptr, 8, 4, 4, 30);
+        ExpectTheTimesTaken(colourTable, colourSky, c);
+    }
 }
 
 TEST_F(FadeTable, RebuildsForWhatChangesTheTables)
