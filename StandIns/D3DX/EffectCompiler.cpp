@@ -63,17 +63,20 @@ void CompileShaders(EffectDesc& effect, Isolation isolation)
 
 } // namespace
 
-const EffectDesc& CompileEffect(const std::string& source, const D3DXMACRO* defines, Isolation isolation)
+const EffectDesc& CompileEffect(const std::string& source, const D3DXMACRO* defines, const std::string& file,
+                                Isolation isolation)
 {
-    static std::map<std::pair<std::string, std::string>, EffectDesc> compiled;
-    const std::pair key(source, WriteDefines(defines));
-    if (const auto found = compiled.find(key); found != compiled.end())
+    // The text after the preprocessor is the key, defines and included files in it: a file that the source includes
+    // may change while the source does not.
+    static std::map<std::string, EffectDesc> compiled;
+    std::string text = PreprocessHlsl(source, WriteDefines(defines), file, MaxEffectBytes, isolation);
+    if (const auto found = compiled.find(text); found != compiled.end())
         return found->second;
 
-    EffectDesc effect = EffectParser::Parse(PreprocessHlsl(source, key.second, MaxEffectBytes, isolation));
+    EffectDesc effect = EffectParser::Parse(text);
     FindInitialValues(effect, isolation);
     CompileShaders(effect, isolation);
-    return compiled[key] = std::move(effect);
+    return compiled[std::move(text)] = std::move(effect);
 }
 
 } // namespace standin
