@@ -187,7 +187,7 @@ TEST_F(IncludedFiles, ThatCannotBeTakenFailTheCompileWithTheReason)
          "only a file beside the effect can be included, named without a folder for header name: sub/tint.fxh"},
         {"the folder above",
          {{"tint.fxh", Include("../tint.fxh")}},
-         nullptr,
+         [](const fs::path& path) { std::ofstream(path.parent_path().parent_path() / "tint.fxh") << Tint(1); },
          "only a file beside the effect can be included, named without a folder for header name: ../tint.fxh"},
         {"angle brackets",
          {{"tint.fxh", "#include <other.fxh>\n"}, {"other.fxh", Tint(1)}},
