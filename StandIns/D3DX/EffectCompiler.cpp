@@ -6,6 +6,7 @@
 #include "StandIns/D3DX/Hlsl.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace standin
 {
@@ -63,17 +64,26 @@ void CompileShaders(EffectDesc& effect, Isolation isolation)
 
 } // namespace
 
-const EffectDesc& CompileEffect(const std::string& source, const D3DXMACRO* defines, Isolation isolation)
+const EffectDesc& CompileEffect(const std::string& source, const D3DXMACRO* defines, const std::string& file,
+                                Isolation isolation)
 {
+    // An effect from a file is kept by its text after the preprocessor, which holds what it included: a file that it
+    // includes may change while its own text does not. Any other includes nothing, and its source and defines are the
+    // key, which spares the preprocessor the second time.
     static std::map<std::pair<std::string, std::string>, EffectDesc> compiled;
-    const std::pair key(source, WriteDefines(defines));
+    const std::string lines = WriteDefines(defines);
+    std::optional<std::string> text;
+    if (!file.empty())
+        text = PreprocessHlsl(source, lines, file, MaxEffectBytes, isolation);
+    std::pair key = text ? std::pair(*text, file) : std::pair(source, lines);
     if (const auto found = compiled.find(key); found != compiled.end())
         return found->second;
 
-    EffectDesc effect = EffectParser::Parse(PreprocessHlsl(source, key.second, MaxEffectBytes, isolation));
+    EffectDesc effect =
+        EffectParser::Parse(text ? *text : PreprocessHlsl(source, lines, file, MaxEffectBytes, isolation));
     FindInitialValues(effect, isolation);
     CompileShaders(effect, isolation);
-    return compiled[key] = std::move(effect);
+    return compiled[std::move(key)] = std::move(effect);
 }
 
 } // namespace standin

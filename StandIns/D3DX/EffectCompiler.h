@@ -13,7 +13,9 @@ namespace standin
 constexpr std::size_t MaxEffectBytes = std::size_t(4) << 20;
 
 /// Compiles every shader that a technique names. The result is kept for the process, so the same source and defines
-/// cost nothing the second time. `defines` may be null. Throws a CompileError.
-const EffectDesc& CompileEffect(const std::string& source, const D3DXMACRO* defines, Isolation isolation);
+/// cost nothing the second time, and only the preprocessor for a source from a file, which may include others.
+/// `defines` may be null. `file` is where the source came from; empty for memory or a resource. Throws a CompileError.
+const EffectDesc& CompileEffect(const std::string& source, const D3DXMACRO* defines, const std::string& file,
+                                Isolation isolation);
 
 } // namespace standin

@@ -25,9 +25,11 @@ private:
     std::vector<char> m_text;
 };
 
-/// `refusal` says why a source that is there could not be read.
+/// `refusal` says why a source that is there could not be read. `file` is where it came from; empty for memory or a
+/// resource.
 HRESULT Create(IDirect3DDevice9* owner, const std::optional<std::string>& source, const std::string& refusal,
-               const D3DXMACRO* defines, Isolation isolation, ID3DXEffect** effect, ID3DXBuffer** errors)
+               const D3DXMACRO* defines, const std::string& file, Isolation isolation, ID3DXEffect** effect,
+               ID3DXBuffer** errors)
 {
     *effect = nullptr;
     if (errors)
@@ -52,7 +54,7 @@ HRESULT Create(IDirect3DDevice9* owner, const std::optional<std::string>& source
         const D3DCAPS9& caps = device.GetCaps();
         if (caps.VertexShaderVersion < D3DVS_VERSION(2, 0) || caps.PixelShaderVersion < D3DPS_VERSION(2, 0))
             throw CompileError("ERROR: the device is below shader model 2");
-        const EffectDesc& desc = CompileEffect(*source, defines, isolation);
+        const EffectDesc& desc = CompileEffect(*source, defines, file, isolation);
         const HRESULT result = device.AdmitCreation(ObjectKind::Effect);
         return FAILED(result) ? result : HandOut(std::make_shared<Effect>(device, desc).get(), effect);
     }
@@ -72,7 +74,7 @@ HRESULT D3DXCreateEffect(IDirect3DDevice9* device, const void* source, UINT sour
                          ID3DXInclude*, DWORD, ID3DXEffectPool*, ID3DXEffect** effect, ID3DXBuffer** errors)
 {
     const DeviceTime time;
-    return Create(device, std::string(static_cast<const char*>(source), sourceSize), "", defines, Isolation::None(),
+    return Create(device, std::string(static_cast<const char*>(source), sourceSize), "", defines, "", Isolation::None(),
                   effect, errors);
 }
 
@@ -83,7 +85,7 @@ HRESULT D3DXCreateEffectFromFileA(IDirect3DDevice9* device, LPCSTR file, const D
     std::string refusal;
     const Isolation isolation = Isolation::ChildProcess(); // the time limit covers reading too
     const std::optional<std::string> source = ReadFile(file, MaxEffectBytes, refusal);
-    return Create(device, source, refusal, defines, isolation, effect, errors);
+    return Create(device, source, refusal, defines, file ? file : "", isolation, effect, errors);
 }
 
 HRESULT D3DXCreateEffectFromResourceA(IDirect3DDevice9* device, HMODULE module, LPCSTR resource,
@@ -91,5 +93,5 @@ HRESULT D3DXCreateEffectFromResourceA(IDirect3DDevice9* device, HMODULE module, 
                                       ID3DXEffect** effect, ID3DXBuffer** errors)
 {
     const DeviceTime time;
-    return Create(device, ReadResource(module, resource), "", defines, Isolation::None(), effect, errors);
+    return Create(device, ReadResource(module, resource), "", defines, "", Isolation::None(), effect, errors);
 }

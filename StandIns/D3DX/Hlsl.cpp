@@ -2,11 +2,15 @@
 
 #include "StandIns/D3DX/ChildProcess.h"
 #include "StandIns/D3DX/CompileError.h"
+#include "StandIns/D3DX/Sources.h"
 
 #include <glslang/MachineIndependent/localintermediate.h>
 #include <glslang/Public/ResourceLimits.h>
 #include <glslang/Public/ShaderLang.h>
 #include <glslang/SPIRV/GlslangToSpv.h>
+
+#include <algorithm>
+#include <filesystem>
 
 namespace standin
 {
@@ -35,10 +39,9 @@ public:
         m_shader.setAutoMapLocations(true);
     }
 
-    std::string Preprocess(const std::string& preamble)
+    std::string Preprocess(const std::string& preamble, glslang::TShader::Includer& includer)
     {
         std::string output;
-        glslang::TShader::ForbidIncluder includer;
         m_shader.setPreamble(preamble.c_str());
         if (!m_shader.preprocess(GetDefaultResources(), Version, ENoProfile, false, false, Rules, &output, includer))
             throw CompileError(m_shader.getInfoLog());
@@ -77,6 +80,90 @@ private:
     glslang::TProgram m_program;
 };
 
+// A split effect nests two or three files deep.
+constexpr std::size_t MaxIncludeDepth = 16;
+
+/// Takes `#include "name"` from the folder of the effect's file, as D3DX does for an effect that it compiles from a
+/// file without an include handler. The name must be that of a file beside the effect, as the loader watches that
+/// folder for changes after a failure. Each file read counts towards the limit of the effect's size, so a helper
+/// included many times makes no more text than one large effect.
+class FolderIncluder final : public glslang::TShader::Includer
+{
+public:
+    /// `file` is empty for a source from memory or a resource. `bytesLeft` is what the source leaves of the limit.
+    FolderIncluder(const std::string& file, std::size_t maxBytes, std::size_t bytesLeft)
+        : m_folder(std::filesystem::path(file).parent_path()), m_maxBytes(maxBytes),
+          m_bytesLeft(bytesLeft), m_chain{file.empty() ? "" : std::filesystem::path(file).filename().string()}
+    {
+    }
+
+    IncludeResult* includeLocal(const char* name, const char*, std::size_t depth) override
+    {
+        std::string text;
+        m_refusal = Read(name, depth, text);
+        if (!m_refusal.empty())
+            return nullptr;
+        m_chain.push_back(name);
+        auto* kept = new std::string(std::move(text));
+        return new IncludeResult(name, kept->data(), kept->size(), kept);
+    }
+
+    // glslang asks here after includeLocal found nothing, and at once for #include <name>.
+    IncludeResult* includeSystem(const char*, const char*, std::size_t) override
+    {
+        auto* reason = new std::string(std::exchange(m_refusal, ""));
+        if (reason->empty())
+            *reason = "only #include \"name\" takes a file, from beside the effect";
+        return new IncludeResult("", reason->data(), reason->size(), reason);
+    }
+
+    void releaseInclude(IncludeResult* result) override
+    {
+        if (result)
+            delete static_cast<std::string*>(result->userData);
+        delete result;
+    }
+
+private:
+    /// Why the file cannot be included, or nothing, and then `text` holds it.
+    std::string Read(const std::string& name, std::size_t depth, std::string& text)
+    {
+        if (m_chain.front().empty())
+            return "an effect that does not come from a file includes none";
+        if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\") != std::string::npos)
+            return "only a file beside the effect can be included, named without a folder";
+
+        // The files that are open now, the effect's own first. A file may be open twice, as one that includes itself
+        // under a guard is; a third time it would have no end.
+        m_chain.resize(depth);
+        if (depth > MaxIncludeDepth)
+            return "the files include each other more than " + std::to_string(MaxIncludeDepth) + " deep";
+        if (std::count(m_chain.begin(), m_chain.end(), name) > 1)
+        {
+            std::string loop = "\"" + name + "\" includes itself";
+            const auto last = std::find(m_chain.rbegin(), m_chain.rend(), name).base();
+            for (auto through = last; through != m_chain.end(); ++through)
+                loop += (through == last ? " through \"" : ", \"") + *through + "\"";
+            return loop;
+        }
+
+        std::string refusal;
+        std::optional<std::string> bytes = ReadFile((m_folder / name).c_str(), m_maxBytes, refusal);
+        if (!bytes)
+            return refusal.empty() ? "there is no such file beside the effect" : "the file " + refusal;
+        if (bytes->size() > m_bytesLeft)
+            return "the effect and the files that it includes are larger than " + std::to_string(m_maxBytes) + " bytes";
+        m_bytesLeft -= bytes->size();
+        text = std::move(*bytes);
+        return "";
+    }
+
+    std::filesystem::path m_folder;
+    std::size_t m_maxBytes, m_bytesLeft;
+    std::vector<std::string> m_chain;
+    std::string m_refusal; ///< of the last includeLocal
+};
+
 std::map<std::string, std::vector<float>> Evaluate(const std::string& hlsl)
 {
     const std::string program = hlsl + "\nvoid EmptyEntryPoint() {}\n";
@@ -112,7 +199,11 @@ std::vector<unsigned> Compile(const std::string& hlsl, ShaderStage stage, const 
 /// glslang makes its tables of built-in functions when it first needs them. Made here, they are ready in every child.
 void MakeTables()
 {
-    [[maybe_unused]] static const std::string once = Unit("", ShaderStage::Pixel).Preprocess("");
+    [[maybe_unused]] static const std::string once = []
+    {
+        FolderIncluder none("", 0, 0);
+        return Unit("", ShaderStage::Pixel).Preprocess("", none);
+    }();
 }
 
 /// glslang reports most faults of a text in its log, but throws on some texts and crashes on others.
@@ -146,13 +237,14 @@ auto Run(Isolation isolation, Work work) -> decltype(work())
 
 } // namespace
 
-std::string PreprocessHlsl(const std::string& source, const std::string& defines, std::size_t maxBytes,
-                           Isolation isolation)
+std::string PreprocessHlsl(const std::string& source, const std::string& defines, const std::string& file,
+                           std::size_t maxBytes, Isolation isolation)
 {
     return Run(isolation,
                [&]
                {
-                   std::string text = Unit(source, ShaderStage::Pixel).Preprocess(Preamble + defines);
+                   FolderIncluder includer(file, maxBytes, maxBytes - std::min(source.size(), maxBytes));
+                   std::string text = Unit(source, ShaderStage::Pixel).Preprocess(Preamble + defines, includer);
                    if (text.size() > maxBytes)
                        throw CompileError("ERROR: the preprocessed text is larger than " + std::to_string(maxBytes) +
                                           " bytes");

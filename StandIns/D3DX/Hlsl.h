@@ -28,9 +28,12 @@ struct Isolation
     std::optional<Deadline> deadline; ///< empty for this process
 };
 
-/// `defines` holds #define lines. Line numbers stay those of the source. A result of more than `maxBytes` is an error.
-std::string PreprocessHlsl(const std::string& source, const std::string& defines, std::size_t maxBytes,
-                           Isolation isolation);
+/// `defines` holds #define lines. Line numbers stay those of the source. `#include "name"` takes a file beside `file`,
+/// whence the source came, within the limits of that file: a regular file, a bounded depth, and at most `maxBytes`
+/// read in all, the source's own among them. A source from memory or a resource has no `file` and includes nothing.
+/// A result of more than `maxBytes` is an error too.
+std::string PreprocessHlsl(const std::string& source, const std::string& defines, const std::string& file,
+                           std::size_t maxBytes, Isolation isolation);
 
 /// The numbers in every static constant, by name.
 std::map<std::string, std::vector<float>> EvaluateConstants(const std::string& hlsl, Isolation isolation);

@@ -34,7 +34,11 @@ std::optional<std::string> ReadFile(LPCSTR name, std::size_t maxBytes, std::stri
     struct stat status = {};
     if (stat(name, &status) != 0)
     {
-        refusal = errno == ENOENT || errno == ENOTDIR ? "" : std::string("cannot be read: ") + std::strerror(errno);
+        const bool missing = errno == ENOENT || errno == ENOTDIR;
+        refusal = missing ? "" : std::string("cannot be read: ") + std::strerror(errno);
+        // A link is there, even when what it leads to is not.
+        if (missing && lstat(name, &status) == 0)
+            refusal = "is a link to a file that is not there";
         return std::nullopt;
     }
     if (refusal = Refuse(status, maxBytes); !refusal.empty())

@@ -49,7 +49,7 @@ struct FileStamp
 };
 
 /// Nothing when there is no file.
-std::optional<FileStamp> StampFile(const std::string& path)
+std::optional<FileStamp> StampFile(const std::filesystem::path& path)
 {
     std::error_code error;
     const std::filesystem::file_time_type time = std::filesystem::last_write_time(path, error);
@@ -59,8 +59,59 @@ std::optional<FileStamp> StampFile(const std::string& path)
     return FileStamp{error ? 0 : size, time};
 }
 
+// A shader folder holds a few dozen files. One with more is listed no further, and a file that failed there is
+// tried again at every reset.
+constexpr std::size_t MaxListedFiles = 1000;
+
+/// The regular files of a folder by name, which D3DX may include in an effect of that folder, or nothing when there
+/// are too many to list. A file that is made, edited or removed changes it. Names stay paths, which need no
+/// conversion between character sets.
+using FolderStamp = std::map<std::filesystem::path, FileStamp>;
+
+std::optional<FolderStamp> StampFolder(const std::filesystem::path& folder)
+{
+    FolderStamp files;
+    std::error_code error;
+    std::size_t listed = 0;
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error))
+    {
+        if (++listed > MaxListedFiles)
+            return std::nullopt;
+        std::error_code kindError;
+        if (entry->is_regular_file(kindError))
+            if (const std::optional<FileStamp> stamp = StampFile(entry->path()))
+                files[entry->path().filename()] = *stamp;
+    }
+    if (error)
+        return std::nullopt;
+    return files;
+}
+
 /// A file effect, with the defines that it is compiled with.
 using EffectFile = std::pair<std::string, EffectDefines>;
+
+/// A failed effect file, and what it could have included: the files beside it. The loader calls D3DX without an
+/// include handler, so it cannot know which of them were read.
+struct FailedFile
+{
+    FileStamp file;
+    FolderStamp folder;
+
+    bool operator==(const FailedFile& other) const { return file == other.file && folder == other.folder; }
+};
+
+/// Nothing when the file is missing or its folder too large to list.
+std::optional<FailedFile> StampFailedFile(const std::string& path)
+{
+    const std::optional<FileStamp> file = StampFile(path);
+    if (!file)
+        return std::nullopt;
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    const std::optional<FolderStamp> files = StampFolder(folder.empty() ? "." : folder);
+    if (!files)
+        return std::nullopt;
+    return FailedFile{*file, *files};
+}
 
 struct
 {
@@ -70,8 +121,8 @@ struct
     std::string resourceModuleName;
     const IDirect3DDevice9* lastDeviceTested = nullptr;
     bool shadersUsable = false; // a device with shader model 2 or better has been seen
-    // A file that failed is not compiled again, at every reset of the device, until it changes.
-    std::map<EffectFile, FileStamp> failedFiles;
+    // A file that failed is not compiled again, at every reset of the device, until it or a file beside it changes.
+    std::map<EffectFile, FailedFile> failedFiles;
 } loader;
 
 HMODULE GetResourceModule()
@@ -206,7 +257,7 @@ HRESULT CreateDX9Effect(IDirect3DDevice9* device, ID3DXEffect*& effect, const ch
                   << std::endl;
 
     const std::string path = loader.shaderPath + fileName;
-    const std::optional<FileStamp> stamp = StampFile(path);
+    const std::optional<FailedFile> stamp = StampFailedFile(path);
     const EffectFile file(path, defines);
     const auto failed = loader.failedFiles.find(file);
     if (failed != loader.failedFiles.end() && stamp && failed->second == *stamp)
