@@ -322,6 +322,7 @@ void CloudKeyframer::MoveToState(int texture)
 
     // The noise runs on through midnight: a state of the next day, or of the last, is grown from that day's noise.
     const float day = std::floor(time);
+    m_cloudTime = m_days.GetDays() + static_cast<double>(time);
     m_cloud->SetDayNumber(m_days.GetDays() + static_cast<int>(day));
     m_cloud->SetDaytime(time - day);
     if (!m_sky)

@@ -104,6 +104,10 @@ public:
     /// From 0 at texture 0 to 1 at texture 1.
     float GetInterpolation() const { return m_interpolation; }
 
+    /// The time that the cloud was last given, that of the state that it builds: its day number plus its Daytime, in
+    /// days. It counts the days also for a cloud that keeps no day number.
+    double GetCloudTime() const { return m_cloudTime; }
+
     /// The interpolation that a time would have: below 0 before the present step, 1 or more after it.
     float GetInterp(float daytime) const;
 
@@ -213,6 +217,7 @@ private:
     float m_interpolation = 0;
     std::optional<float> m_lastUpdateTime; ///< none until the first update after a rebuild
     sky::DayCounter m_days;
+    double m_cloudTime = 0;
     std::array<double, 3> m_windOffset{};     ///< metres, as summed; brought back by whole repeats
     math::Vector3 m_windOffsetGiven{0, 0, 0}; ///< what the cloud was last given
     math::Vector3 m_directionToLight{0, 0, 1};

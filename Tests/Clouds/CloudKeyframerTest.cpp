@@ -3,6 +3,7 @@
 #include "Clouds/FastCloudNode.h"
 #include "Clouds/TextureGenerator.h"
 #include "Sky/Sky.h"
+#include "Tests/Clouds/BareCloud.h"
 #include "Tests/Support/Bytes.h"
 
 #include <gmock/gmock.h>
@@ -495,6 +496,43 @@ TEST(CloudKeyframer, MovesTheCloudsByEveryStepOfTheWindWhateverTheDay)
                 const Vector3& end = rig.cloud.GetWindOffset();
                 EXPECT_LE(std::max(std::abs(end.x) / width, std::abs(end.y) / length), 0.5) << "kept small";
             }
+}
+
+// A cloud that a user writes to the interface's fixed slots keeps no day number. Through midnight it is given the
+// daytime of each state within its own day, and the steps and the wind go on as they do for any other cloud.
+TEST(CloudKeyframer, DrivesACloudThatKeepsNoDayThroughMidnight)
+{
+    test::BareCloud cloud;
+    sky::Sky sky;
+    Recorder renderer;
+    CloudKeyframer keyframer(&cloud, true);
+    keyframer.SetInterpStepTime(Step);
+    keyframer.SetInterpStartTime(14 * Step);
+    keyframer.SetWindSpeed(10);
+    keyframer.SetWindHeadingDegrees(90);
+    keyframer.SetSkyInterface(&sky);
+    keyframer.SetRenderCallback(&renderer);
+    EXPECT_EQ(renderer.TakeCalls(), "S012");
+
+    // From 21:00 to 03:00 of the next day, eight frames a step.
+    for (int frame = 1; frame <= 32; ++frame)
+    {
+        const float time = (14 + static_cast<float>(frame) / 8) * Step;
+        const float daytime = time - std::floor(time);
+        sky.SetDaytime(daytime);
+        keyframer.Update(daytime);
+        ASSERT_EQ(renderer.TakeCalls(), frame % 8 == 0 ? "C" : "") << "frame " << frame;
+        EXPECT_EQ(keyframer.GetInterpolation(), static_cast<float>(frame % 8) / 8);
+
+        const float ahead = (14 + static_cast<float>(frame / 8 + 2)) * Step;
+        EXPECT_EQ(cloud.GetDaytime(), ahead - std::floor(ahead)) << "frame " << frame;
+        EXPECT_EQ(cloud.GetDayNumber(), 0);
+    }
+
+    // The first update after the textures were built moved no wind.
+    const double metres = 10 * 31 * Step / 8 * 86400.0;
+    EXPECT_NEAR(WithinARepeat(cloud.GetWindOffset().x - metres, cloud.GetCloudWidth()), 0, 1);
+    EXPECT_LE(std::abs(cloud.GetWindOffset().x), cloud.GetCloudWidth() / 2);
 }
 
 TEST(CloudKeyframer, OvercastAndRainFollowTheCoverageOverAStep)

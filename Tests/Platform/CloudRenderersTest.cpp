@@ -1,6 +1,8 @@
 #include "Platform/Windows/DirectX 9/Orvel2DCloudRenderer.h"
 #include "Platform/Windows/DirectX 9/OrvelCloudRenderer.h"
 #include "Platform/Windows/DirectX 9/OrvelSkyRenderer.h"
+#include "Sky/Sky.h"
+#include "Tests/Clouds/BareCloud.h"
 #include "Tests/Platform/Scattering.h"
 #include "Tests/Platform/Stage.h"
 #include "Tests/Support/CapturedOutput.h"
@@ -168,6 +170,17 @@ class Glow : public Lightning, public testing::WithParamInterface<float>
 {
 };
 
+/// The keyframes of a layer, without its drawing, for any cloud.
+class PlainLayer : public dx9::CloudLayerRenderer
+{
+public:
+    explicit PlainLayer(clouds::CloudInterface* cloud) : CloudLayerRenderer(cloud, true) {}
+
+    HRESULT Restore(IDirect3DDevice9* device) { return ConnectKeyframer(device); }
+    HRESULT Invalidate() { return InvalidateLayer(); }
+    void Update() { FollowSky(); }
+};
+
 } // namespace
 
 TEST(TriangleStrip, JoinsItsPiecesWithoutATriangleAndDropsWhatDoesNotFit)
@@ -315,6 +328,32 @@ TYPED_TEST(CloudScene, ShowsTheSameCloudsAfterAResetBetweenKeyframesOfTwoDays)
     ASSERT_EQ(this->m_stage.Reset(), S_OK);
     this->Start(0.7f);
     EXPECT_LT(test::GetMeanDifference(this->Draw(), before), 0.0005f);
+}
+
+// A cloud that keeps no day number has only its daytime. It too comes back between two keyframes on either side of
+// midnight, not at the noise of noon that their daytimes would blend to.
+TEST(CloudLayer, BringsACloudThatKeepsNoDayBackAfterAResetBetweenKeyframesOfTwoDays)
+{
+    test::Stage stage;
+    sky::Sky sky;
+    test::BareCloud cloud;
+    const base::SmartPtr<PlainLayer> layer = new PlainLayer(&cloud);
+    constexpr float Start = 23.6f / 24;
+    layer->SetStepsPerHour(10);
+    layer->GetCloudKeyframer()->SetInterpStartTime(Start);
+    sky.SetDaytime(Start);
+    layer->SetSkyInterface(&sky);
+    ASSERT_EQ(layer->Restore(stage), S_OK);
+    for (int frame = 1; frame <= 7; ++frame)
+    {
+        sky.SetDaytime(Start + static_cast<float>(frame) * 0.05f / 24);
+        layer->Update();
+    }
+    ASSERT_NEAR(layer->GetCloudKeyframer()->GetInterpolation(), 0.5f, 0.01f);
+
+    EXPECT_EQ(layer->Invalidate(), S_OK);
+    ASSERT_EQ(layer->Restore(stage), S_OK);
+    EXPECT_NEAR(cloud.updatedDaytime * 24, 23.95f, 0.01f) << "23:57, halfway from the keyframe of 23:54 to midnight";
 }
 
 TYPED_TEST(CloudScene, ReportsAFailedRestoreAndDrawsNothingUntilOneSucceeds)

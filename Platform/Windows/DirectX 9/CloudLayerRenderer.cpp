@@ -186,9 +186,10 @@ void CloudLayerRenderer::FollowSky()
     m_keyframer->Update(m_sky->GetDaytime());
 }
 
+// The keyframer, not the cloud, since a cloud need not keep a day number.
 double CloudLayerRenderer::GetShapeTime() const
 {
-    return m_cloud->GetDayNumber() + static_cast<double>(m_cloud->GetDaytime());
+    return m_keyframer->GetCloudTime();
 }
 
 Camera CloudLayerRenderer::GetCamera(float maxCloudDistance) const

@@ -143,8 +143,8 @@ private:
     std::array<Keyframe, 3> m_keyframes; ///< the two that are blended, and the one being filled
     HRESULT m_keyframesResult = S_OK;    ///< of the last attempt to create them
 
-    /// The cloud's noise time, its day number plus its daytime, in days. Keyframes on either side of a midnight are
-    /// blended through it, not through their daytimes.
+    /// The cloud's noise time, its day number plus its daytime, in days, as the keyframer counts them. Keyframes on
+    /// either side of a midnight are blended through it, not through their daytimes.
     double GetShapeTime() const;
 
     double m_shapeTime = 0;                ///< the days and daytime of the cloud's noise now
