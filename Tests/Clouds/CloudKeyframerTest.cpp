@@ -431,8 +431,11 @@ TEST(CloudKeyframer, MovesTheCloudsWithTheWindEvenWithoutARenderer)
         rig.Update(c.to);
         const auto [width, length] = GetRepeats(rig.cloud);
         const Vector3& offset = rig.cloud.GetWindOffset();
-        EXPECT_NEAR(WithinARepeat(offset.x - 5 * c.seconds, width), 0, 1) << offset.x << " of " << width;
-        EXPECT_NEAR(WithinARepeat(offset.y - 8.660254 * c.seconds, length), 0, 1);
+        const Vector3& back = rig.keyframer.GetWindOffsetBroughtBack();
+        EXPECT_NEAR(offset.x - back.x, 5 * c.seconds, 1) << offset.x << " of " << width;
+        EXPECT_NEAR(offset.y - back.y, 8.660254 * c.seconds, 1);
+        EXPECT_EQ(std::remainder(back.x, width), 0) << "whole boxes";
+        EXPECT_EQ(std::remainder(back.y, length), 0);
         EXPECT_LE(std::abs(offset.x), width / 2);
         EXPECT_LE(std::abs(offset.y), length / 2);
         EXPECT_EQ(offset.z, 0);

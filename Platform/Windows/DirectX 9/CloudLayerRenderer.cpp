@@ -184,6 +184,10 @@ void CloudLayerRenderer::FollowSky()
     // The update begins by giving the noise this time, and keeps it there while it fills textures.
     m_shapeTime = GetShapeTime();
     m_keyframer->Update(m_sky->GetDaytime());
+
+    const math::Vector3& back = m_keyframer->GetWindOffsetBroughtBack();
+    m_offsetBroughtBack[0] += back.x;
+    m_offsetBroughtBack[1] += back.y;
 }
 
 // The keyframer, not the cloud, since a cloud need not keep a day number.
