@@ -11,6 +11,7 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <optional>
 #include <random>
 #include <set>
@@ -536,6 +537,54 @@ TEST(CloudKeyframer, DrivesACloudThatKeepsNoDayThroughMidnight)
     const double metres = 10 * 31 * Step / 8 * 86400.0;
     EXPECT_NEAR(WithinARepeat(cloud.GetWindOffset().x - metres, cloud.GetCloudWidth()), 0, 1);
     EXPECT_LE(std::abs(cloud.GetWindOffset().x), cloud.GetCloudWidth() / 2);
+}
+
+/// The largest mean change of the density bytes from one texture to the next, 0 to 1.
+float LargestChange(const std::vector<std::string>& textures)
+{
+    float largest = 0;
+    for (std::size_t i = 1; i < textures.size(); ++i)
+    {
+        float sum = 0;
+        for (std::size_t red = 2; red < textures[i].size(); red += 4)
+            sum += static_cast<float>(std::abs(textures[i][red] - textures[i - 1][red]));
+        largest = std::max(largest, sum * 4 / 255 / static_cast<float>(textures[i].size()));
+    }
+    return largest;
+}
+
+// The noise runs on through midnight. That of the cirrus takes 128 days to repeat, so that a jump back by a day at
+// midnight is a small part of it, which a picture hardly shows; the densities of the states show it plainly.
+TEST(CloudKeyframer, BuildsCirrusThatChangesNoMoreAfterMidnightThanAfterNoon)
+{
+    constexpr float Half = 1.f / 48; // a step of the layer, in days
+    std::map<int, float> largest;
+    for (const int hour : {0, 12})
+    {
+        Rig rig(true);
+        rig.cloud.SetGrid(128, 128, 2);
+        rig.cloud.SetNoiseOctaves(5);
+        rig.cloud.SetNoisePersistence(0.75f);
+        rig.cloud.SetNoisePeriod(128);
+        rig.keyframer.SetInterpStepTime(Half);
+        rig.keyframer.SetInterpStartTime(static_cast<float>(hour) / 24 - 3 * Half);
+        rig.Connect();
+
+        // The states built from 22:30 to 01:30, or from 10:30 to 13:30, at ten frames a step.
+        std::vector<std::string> states;
+        for (int step = -3; step < 3; ++step)
+        {
+            for (int frame = 1; frame <= 10; ++frame)
+            {
+                const float time = static_cast<float>(hour) / 24 + (static_cast<float>(step) + 0.1f * frame) * Half;
+                rig.Update(time - std::floor(time));
+            }
+            states.push_back(rig.renderer.textures[1]);
+        }
+        largest[hour] = LargestChange(states);
+    }
+    EXPECT_GT(largest[12], 0) << "the states change";
+    EXPECT_LE(largest[0], 1.5f * largest[12]) << "after noon " << largest[12];
 }
 
 TEST(CloudKeyframer, OvercastAndRainFollowTheCoverageOverAStep)
