@@ -5,6 +5,7 @@
 #include "Math/Constants.h"
 #include "Sky/Sky.h"
 #include "Tests/Clouds/BareCloud.h"
+#include "Tests/Clouds/CloudFixtures.h"
 #include "Tests/Support/CapturedOutput.h"
 
 #include <gmock/gmock.h>
@@ -22,6 +23,7 @@ using clouds::CloudGeometryHelper;
 using math::Pi;
 using math::Vector3;
 using sky::float4;
+using test::WithinARepeat;
 using testing::ElementsAre;
 using Slice = CloudGeometryHelper::RealtimeSlice;
 using Vertex = CloudGeometryHelper::Vertex;
@@ -332,12 +334,6 @@ TEST(CloudGeometry, RecoversFromAnyCameraJump)
             }
             EXPECT_TRUE(std::isfinite(geometry.GetOffset() + geometry.GetVertices()[0].noiseU));
         }
-}
-
-/// A distance brought within half a repeat of 0.
-double WithinARepeat(double distance, double repeat)
-{
-    return distance - repeat * std::round(distance / repeat);
 }
 
 // The keyframer brings the wind's offset back by whole boxes, and tells by how far. Along the view the slices scroll,

@@ -4,6 +4,7 @@
 #include "Clouds/TextureGenerator.h"
 #include "Sky/Sky.h"
 #include "Tests/Clouds/BareCloud.h"
+#include "Tests/Clouds/CloudFixtures.h"
 #include "Tests/Support/Bytes.h"
 
 #include <gmock/gmock.h>
@@ -24,6 +25,7 @@ using namespace orvel;
 using clouds::CloudKeyframer;
 using math::Vector3;
 using test::Bytes;
+using test::WithinARepeat;
 using testing::ElementsAre;
 using Keyframe = CloudKeyframer::Keyframe;
 
@@ -377,12 +379,6 @@ TEST(CloudKeyframer, OutlivesAnyTimeStepAndWind)
             play(0.78125f);
             EXPECT_EQ(keyframer.GetInterpolation(), userKeyframes ? 0.25f : 0.5f);
         }
-}
-
-/// A distance brought within half a repeat of 0.
-double WithinARepeat(double distance, double repeat)
-{
-    return distance - repeat * std::round(distance / repeat);
 }
 
 /// The width and the length of the cloud's box.
