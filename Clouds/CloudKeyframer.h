@@ -223,7 +223,7 @@ private:
     float m_interpolation = 0;
     std::optional<float> m_lastUpdateTime; ///< none until the first update after a rebuild
     sky::DayCounter m_days;
-    double m_cloudTime = 0;
+    double m_cloudTime = 0;                   ///< days, as counted by m_days
     std::array<double, 3> m_windOffset{};     ///< metres, as summed; brought back by whole repeats
     math::Vector3 m_windOffsetGiven{0, 0, 0}; ///< what the cloud was last given
     math::Vector3 m_windOffsetBroughtBack{0, 0, 0};

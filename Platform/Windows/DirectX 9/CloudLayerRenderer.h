@@ -92,8 +92,8 @@ protected:
     /// The device's camera, with the far plane moved out beyond the clouds.
     Camera GetCamera(float maxCloudDistance) const;
 
-    /// Tells a geometry helper what the camera sees and how far the wind has carried the clouds, and by how many boxes
-    /// the keyframer has brought the wind's offset back since the last time.
+    /// Tells a geometry helper what the camera sees, how far the wind has carried the clouds, and how far the keyframer
+    /// has brought the wind's offset back by whole boxes since the last time.
     /// @param keepNoise  the noise does not turn with the view
     template <class Geometry>
     void AimGeometry(Geometry& geometry, const Camera& camera, bool keepNoise)
