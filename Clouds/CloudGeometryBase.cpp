@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <utility>
 
 namespace orvel::clouds
 {
@@ -126,22 +127,14 @@ CloudGeometryBase::Motion CloudGeometryBase::MoveCamera(const Vector3& camera, c
                                                         const Vector3& view, const Vector3& up)
 {
     const Vector3 before = m_camera - m_cloudOffset;
-    const Vector3 offsetBefore = m_cloudOffset;
     m_camera = SwapIfYVertical(camera);
     m_cloudOffset = SwapIfYVertical(cloudOffset);
     m_view = SwapIfYVertical(view);
     m_up = SwapIfYVertical(up);
 
-    // The wind's offset of a cloud that repeats is brought back by whole boxes now and then. The clouds do not move
-    // then, so neither may the slices or the noise.
-    Vector3 broughtBack(0, 0, 0);
-    if (m_layer.repeats)
-    {
-        const Vector3 change = m_cloudOffset - offsetBefore;
-        const auto whole = [](float distance, float size) { return size > 0 ? size * std::round(distance / size) : 0; };
-        broughtBack.Define(whole(change.x, m_layer.size.x), whole(change.y, m_layer.size.y), 0);
-    }
-
+    // Only the one who brought the offset back by whole boxes knows by how many: a frame of wind may be longer than
+    // half a box, or several.
+    const Vector3 broughtBack = std::exchange(m_offsetBroughtBack, Vector3(0, 0, 0));
     const Vector3 relative = (m_camera - m_cloudOffset) - before + broughtBack;
     Motion motion{relative, m_view * relative, broughtBack};
     if (!(relative.Magnitude() <= LongestMove && std::isfinite(motion.forward)))

@@ -54,6 +54,12 @@ public:
     /// The tangents of half the field of view.
     void SetFrustum(float horizontalTangent, float verticalTangent);
 
+    /// Tells the next Update how far the cloud's offset was moved by whole repeats of its box since the last, in
+    /// metres in the caller's axes (CloudKeyframer::GetWindOffsetBroughtBack). The clouds look the same, so that part
+    /// of the offset's change moves neither the slices nor the noise. Amounts told before an Update add up. Without
+    /// them every change of the offset is the clouds' motion.
+    void ExpectOffsetBroughtBack(const math::Vector3& metres) { m_offsetBroughtBack += SwapIfYVertical(metres); }
+
     /// Takes every direction to be in view. Off by default.
     void SetNoFrustumLimit(bool unlimited) { m_noFrustumLimit = unlimited; }
 
@@ -162,7 +168,6 @@ protected:
         float clipBase = 0, clipTop = 0;
         bool uncutTop = false;
         float horizonSine = 0, horizonDistance = 0;
-        bool repeats = false; ///< the cloud wraps, and looks the same moved by whole sizes of its box
     };
 
     /// How the camera has moved through the clouds, and how much of that was along its line of sight.
@@ -170,7 +175,7 @@ protected:
     {
         math::Vector3 relative;
         float forward;
-        /// Whole repeats of the box by which the cloud's offset was moved, which show nothing.
+        /// Whole repeats of the box by which the cloud's offset was moved, which show nothing, as told.
         math::Vector3 broughtBack;
     };
 
@@ -267,6 +272,7 @@ protected:
     // In the model's axes.
     math::Vector3 m_camera{0, 0, 0};
     math::Vector3 m_cloudOffset{0, 0, 0};
+    math::Vector3 m_offsetBroughtBack{0, 0, 0}; ///< as told for the next Update
     math::Vector3 m_view{0, 0, 0};
     math::Vector3 m_up{0, 0, 0};
 

@@ -140,7 +140,6 @@ void CloudGeometryBase::PlaceLayer(const CloudInterface* cloud, bool uncutTop)
     m_layer.uncutTop = uncutTop;
     m_layer.horizonSine = std::sin(GetHorizonElevation());
     m_layer.horizonDistance = GetHorizonDistance();
-    m_layer.repeats = cloud->GetWrap();
 }
 
 float CloudGeometryBase::GetLayerShift(float distance) const

@@ -229,8 +229,11 @@ public:
 
     /// The whole days that have passed before Daytime, for noise animation, so that the noise runs on through
     /// midnight: its time is this many days plus Daytime, over NoisePeriod. 0 at first; may be negative.
-    virtual int GetDayNumber() const = 0;
-    virtual void SetDayNumber(int days) = 0;
+    ///
+    /// A cloud need not keep them. One that does not answers 0 and ignores the day, so that its noise follows Daytime
+    /// alone, from 0 to 1 in every day, as before there was a day number.
+    virtual int GetDayNumber() const { return 0; }
+    virtual void SetDayNumber(int) {}
 };
 
 } // namespace orvel::clouds

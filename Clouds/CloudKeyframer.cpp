@@ -104,6 +104,7 @@ void CloudKeyframer::Init()
 
 void CloudKeyframer::Update(float daytime)
 {
+    m_windOffsetBroughtBack.Define(0, 0, 0);
     if (!m_cloud || !IsUsableTime(daytime))
         return;
     if (IsConnected() && GetTextureSize() != m_callbackSize)
@@ -143,9 +144,12 @@ void CloudKeyframer::MoveWithWind(double seconds)
     math::Vector3 minimum, maximum;
     m_cloud->GetExtents(minimum, maximum);
     const std::array<double, 2> repeat = {maximum.x - minimum.x, maximum.y - minimum.y};
+    std::array<double, 2> back = {0, 0};
     for (int axis = 0; axis < 2; ++axis)
         if (m_cloud->GetWrap() && repeat[axis] > 0)
-            offset[axis] -= repeat[axis] * std::round(offset[axis] / repeat[axis]);
+            back[axis] = -repeat[axis] * std::round(offset[axis] / repeat[axis]);
+    offset[0] += back[0];
+    offset[1] += back[1];
     if (!(std::hypot(offset[0], offset[1], offset[2]) <= FarthestWindOffset))
         return;
 
@@ -153,6 +157,7 @@ void CloudKeyframer::MoveWithWind(double seconds)
     m_windOffsetGiven.Define(static_cast<float>(offset[0]), static_cast<float>(offset[1]),
                              static_cast<float>(offset[2]));
     m_cloud->SetWindOffset(m_windOffsetGiven);
+    m_windOffsetBroughtBack.Define(static_cast<float>(back[0]), static_cast<float>(back[1]), 0);
 }
 
 bool CloudKeyframer::HasSteps(float daytime) const
@@ -322,6 +327,7 @@ void CloudKeyframer::MoveToState(int texture)
 
     // The noise runs on through midnight: a state of the next day, or of the last, is grown from that day's noise.
     const float day = std::floor(time);
+    m_cloudTime = m_days.GetDays() + static_cast<double>(time);
     m_cloud->SetDayNumber(m_days.GetDays() + static_cast<int>(day));
     m_cloud->SetDaytime(time - day);
     if (!m_sky)

@@ -104,6 +104,16 @@ public:
     /// From 0 at texture 0 to 1 at texture 1.
     float GetInterpolation() const { return m_interpolation; }
 
+    /// How far the last Update moved the cloud's wind offset by whole widths and lengths of its box, in metres along x
+    /// and y: -60000 along x where it brought 31 km east back to -29 km of a box 60 km wide. The clouds look the same,
+    /// and the rest of the offset's change is the wind's. A geometry helper that is told it
+    /// (CloudGeometryBase::ExpectOffsetBroughtBack) moves the slices and the noise only by the wind.
+    const math::Vector3& GetWindOffsetBroughtBack() const { return m_windOffsetBroughtBack; }
+
+    /// The time that the cloud was last given, that of the state that it builds: its day number plus its Daytime, in
+    /// days. It counts the days also for a cloud that keeps no day number.
+    double GetCloudTime() const { return m_cloudTime; }
+
     /// The interpolation that a time would have: below 0 before the present step, 1 or more after it.
     float GetInterp(float daytime) const;
 
@@ -213,8 +223,10 @@ private:
     float m_interpolation = 0;
     std::optional<float> m_lastUpdateTime; ///< none until the first update after a rebuild
     sky::DayCounter m_days;
+    double m_cloudTime = 0;                   ///< days, as counted by m_days
     std::array<double, 3> m_windOffset{};     ///< metres, as summed; brought back by whole repeats
     math::Vector3 m_windOffsetGiven{0, 0, 0}; ///< what the cloud was last given
+    math::Vector3 m_windOffsetBroughtBack{0, 0, 0};
     math::Vector3 m_directionToLight{0, 0, 1};
     Blended m_overcast;
     Blended m_precipitation;

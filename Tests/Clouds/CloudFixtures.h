@@ -13,6 +13,12 @@ namespace test
 
 using TexelBytes = std::vector<std::uint8_t>;
 
+/// A distance brought within half a repeat of 0, as the offsets of a cloud that repeats compare.
+inline double WithinARepeat(double distance, double repeat)
+{
+    return distance - repeat * std::round(distance / repeat);
+}
+
 inline orvel::math::Vector3 ToVector(const Triple& triple)
 {
     return orvel::math::Vector3(triple.data());

@@ -1,8 +1,11 @@
 #include "Clouds/Cloud2DGeometryHelper.h"
 #include "Clouds/CloudGeometryHelper.h"
+#include "Clouds/CloudKeyframer.h"
 #include "Clouds/FastCloudNode.h"
 #include "Math/Constants.h"
 #include "Sky/Sky.h"
+#include "Tests/Clouds/BareCloud.h"
+#include "Tests/Clouds/CloudFixtures.h"
 #include "Tests/Support/CapturedOutput.h"
 
 #include <gmock/gmock.h>
@@ -20,6 +23,7 @@ using clouds::CloudGeometryHelper;
 using math::Pi;
 using math::Vector3;
 using sky::float4;
+using test::WithinARepeat;
 using testing::ElementsAre;
 using Slice = CloudGeometryHelper::RealtimeSlice;
 using Vertex = CloudGeometryHelper::Vertex;
@@ -85,7 +89,7 @@ struct Camera
     }
 
     template <class Geometry>
-    void Show(Geometry& geometry, const BoxCloud& cloud, const Vector3& wind = Zero) const
+    void Show(Geometry& geometry, const clouds::CloudInterface& cloud, const Vector3& wind = Zero) const
     {
         geometry.SetFrustum(width, height);
         geometry.Update(position, wind, view, up, 0, false);
@@ -329,6 +333,92 @@ TEST(CloudGeometry, RecoversFromAnyCameraJump)
                 EXPECT_LT(std::abs(slice->noiseOffsetX) + std::abs(slice->noiseOffsetY), 1000);
             }
             EXPECT_TRUE(std::isfinite(geometry.GetOffset() + geometry.GetVertices()[0].noiseU));
+        }
+}
+
+// The keyframer brings the wind's offset back by whole boxes, and tells by how far. Along the view the slices scroll,
+// across it their noise slides, and the sheet's noise moves, by the wind's motion however far it blows in a frame:
+// less than half a box, more, or more than a whole one.
+TEST(CloudGeometry, SlicesAndNoiseMoveWithTheWindForAnyLengthOfFrame)
+{
+    constexpr float Hour = 1.f / 24;    // days, the length of a frame
+    constexpr float NoiseAngle = -0.8f; // radians, as the cirrus has it
+    for (const double km : {1.0, 29.0, 32.2, 45.0, 61.0})
+        for (const float heading : {90.f, 0.f}) // the wind east, along the view, then north, across it
+        {
+            SCOPED_TRACE(testing::Message() << km << " km a frame, heading " << heading);
+            test::BareCloud cloud; // 60 km square, repeating every 7 km of noise
+            const double box = cloud.GetCloudWidth(), repeat = cloud.GetFractalRepeatLength();
+            clouds::CloudKeyframer keyframer(&cloud, false);
+            keyframer.SetWindSpeed(static_cast<float>(km * 1000 / 3600));
+            keyframer.SetWindHeadingDegrees(heading);
+            cloud.SetWindOffset({29500, 29500, 0}); // so that the first frame brings it back
+
+            CloudGeometryHelper slices;
+            slices.Initialize(64, 20000);
+            Cloud2DGeometryHelper sheet;
+            sheet.Initialize(6, 320000);
+            sheet.SetGrid(6, 9);
+            sheet.Set2DNoiseTexturing(NoiseAngle, 1);
+            const Camera camera({0, 0, 4000});                 // in the layer, looking east
+            camera.Show(slices, cloud, cloud.GetWindOffset()); // which places the layer and faces the noise forward
+
+            std::vector<Slice> slicesBefore;
+            float offsetBefore = 0, sheetOffsetBefore = 0;
+            Vector3 sheetNoiseBefore = Zero;
+            for (int frame = 0; frame < 4; ++frame)
+            {
+                keyframer.Update(0.25f + static_cast<float>(frame) * Hour);
+                slices.ExpectOffsetBroughtBack(keyframer.GetWindOffsetBroughtBack());
+                sheet.ExpectOffsetBroughtBack(keyframer.GetWindOffsetBroughtBack());
+                camera.Show(slices, cloud, cloud.GetWindOffset());
+                camera.Show(sheet, cloud, cloud.GetWindOffset());
+                const Vector3 sheetNoise(sheet.GetVertices()[0].noiseU, sheet.GetVertices()[0].noiseV, 0);
+
+                // The first update moves no wind.
+                const double east = frame > 0 && heading == 90 ? km * 1000 : 0;
+                const double north = frame > 0 && heading == 0 ? km * 1000 : 0;
+                if (frame > 0)
+                {
+                    EXPECT_NEAR(slices.GetOffset() - offsetBefore, -east, 1) << "the slices scroll, frame " << frame;
+                    EXPECT_NEAR(sheet.GetOffset() - sheetOffsetBefore, -east, 1) << "frame " << frame;
+
+                    // The noise lies on the clouds, which the wind carries the other way from the camera. Across the
+                    // view the slices stay where they are.
+                    const Vector3 ahead(static_cast<float>(-east), static_cast<float>(-north), 0);
+                    const geometry::OrvelOrientation& frameOfNoise = slices.GetNoiseOrientation();
+                    if (heading == 0)
+                    {
+                        ASSERT_EQ(slices.GetSlices().size(), slicesBefore.size());
+                        for (std::size_t i = 0; i < slicesBefore.size(); ++i)
+                        {
+                            const Slice& slice = *slices.GetSlices()[i];
+                            ASSERT_EQ(slice.distance, slicesBefore[i].distance);
+                            const double x =
+                                slice.noiseOffsetX - slicesBefore[i].noiseOffsetX - frameOfNoise.Tx() * ahead;
+                            const double y =
+                                slice.noiseOffsetY - slicesBefore[i].noiseOffsetY - frameOfNoise.Ty() * ahead;
+                            EXPECT_NEAR(WithinARepeat(x, repeat), 0, 1) << "the noise slides, frame " << frame;
+                            EXPECT_NEAR(WithinARepeat(y, repeat), 0, 1) << "the noise slides, frame " << frame;
+                        }
+                    }
+
+                    const double cosine = std::cos(NoiseAngle), sine = std::sin(NoiseAngle);
+                    const double u = -(cosine * east + sine * north) / repeat;
+                    const double v = -(cosine * north - sine * east) / repeat;
+                    EXPECT_NEAR(WithinARepeat(sheetNoise.x - sheetNoiseBefore.x - u, 1), 0, 1e-4) << "frame " << frame;
+                    EXPECT_NEAR(WithinARepeat(sheetNoise.y - sheetNoiseBefore.y - v, 1), 0, 1e-4) << "frame " << frame;
+                }
+                EXPECT_NEAR(WithinARepeat(cloud.GetWindOffset().x - 29500 - east * frame, box), 0, 1);
+                EXPECT_NEAR(WithinARepeat(cloud.GetWindOffset().y - 29500 - north * frame, box), 0, 1);
+
+                slicesBefore.clear();
+                for (const Slice* slice : slices.GetSlices())
+                    slicesBefore.push_back(*slice);
+                offsetBefore = slices.GetOffset();
+                sheetOffsetBefore = sheet.GetOffset();
+                sheetNoiseBefore = sheetNoise;
+            }
         }
 }
 

@@ -3,6 +3,8 @@
 #include "Clouds/FastCloudNode.h"
 #include "Clouds/TextureGenerator.h"
 #include "Sky/Sky.h"
+#include "Tests/Clouds/BareCloud.h"
+#include "Tests/Clouds/CloudFixtures.h"
 #include "Tests/Support/Bytes.h"
 
 #include <gmock/gmock.h>
@@ -10,6 +12,7 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <optional>
 #include <random>
 #include <set>
@@ -22,6 +25,7 @@ using namespace orvel;
 using clouds::CloudKeyframer;
 using math::Vector3;
 using test::Bytes;
+using test::WithinARepeat;
 using testing::ElementsAre;
 using Keyframe = CloudKeyframer::Keyframe;
 
@@ -377,12 +381,6 @@ TEST(CloudKeyframer, OutlivesAnyTimeStepAndWind)
         }
 }
 
-/// A distance brought within half a repeat of 0.
-double WithinARepeat(double distance, double repeat)
-{
-    return distance - repeat * std::round(distance / repeat);
-}
-
 /// The width and the length of the cloud's box.
 std::array<double, 2> GetRepeats(const clouds::CloudInterface& cloud)
 {
@@ -430,8 +428,11 @@ TEST(CloudKeyframer, MovesTheCloudsWithTheWindEvenWithoutARenderer)
         rig.Update(c.to);
         const auto [width, length] = GetRepeats(rig.cloud);
         const Vector3& offset = rig.cloud.GetWindOffset();
-        EXPECT_NEAR(WithinARepeat(offset.x - 5 * c.seconds, width), 0, 1) << offset.x << " of " << width;
-        EXPECT_NEAR(WithinARepeat(offset.y - 8.660254 * c.seconds, length), 0, 1);
+        const Vector3& back = rig.keyframer.GetWindOffsetBroughtBack();
+        EXPECT_NEAR(offset.x - back.x, 5 * c.seconds, 1) << offset.x << " of " << width;
+        EXPECT_NEAR(offset.y - back.y, 8.660254 * c.seconds, 1);
+        EXPECT_EQ(std::remainder(back.x, width), 0) << "whole boxes";
+        EXPECT_EQ(std::remainder(back.y, length), 0);
         EXPECT_LE(std::abs(offset.x), width / 2);
         EXPECT_LE(std::abs(offset.y), length / 2);
         EXPECT_EQ(offset.z, 0);
@@ -495,6 +496,91 @@ TEST(CloudKeyframer, MovesTheCloudsByEveryStepOfTheWindWhateverTheDay)
                 const Vector3& end = rig.cloud.GetWindOffset();
                 EXPECT_LE(std::max(std::abs(end.x) / width, std::abs(end.y) / length), 0.5) << "kept small";
             }
+}
+
+// A cloud that a user writes to the interface's fixed slots keeps no day number. Through midnight it is given the
+// daytime of each state within its own day, and the steps and the wind go on as they do for any other cloud.
+TEST(CloudKeyframer, DrivesACloudThatKeepsNoDayThroughMidnight)
+{
+    test::BareCloud cloud;
+    sky::Sky sky;
+    Recorder renderer;
+    CloudKeyframer keyframer(&cloud, true);
+    keyframer.SetInterpStepTime(Step);
+    keyframer.SetInterpStartTime(14 * Step);
+    keyframer.SetWindSpeed(10);
+    keyframer.SetWindHeadingDegrees(90);
+    keyframer.SetSkyInterface(&sky);
+    keyframer.SetRenderCallback(&renderer);
+    EXPECT_EQ(renderer.TakeCalls(), "S012");
+
+    // From 21:00 to 03:00 of the next day, eight frames a step.
+    for (int frame = 1; frame <= 32; ++frame)
+    {
+        const float time = (14 + static_cast<float>(frame) / 8) * Step;
+        const float daytime = time - std::floor(time);
+        sky.SetDaytime(daytime);
+        keyframer.Update(daytime);
+        ASSERT_EQ(renderer.TakeCalls(), frame % 8 == 0 ? "C" : "") << "frame " << frame;
+        EXPECT_EQ(keyframer.GetInterpolation(), static_cast<float>(frame % 8) / 8);
+
+        const float ahead = (14 + static_cast<float>(frame / 8 + 2)) * Step;
+        EXPECT_EQ(cloud.GetDaytime(), ahead - std::floor(ahead)) << "frame " << frame;
+        EXPECT_EQ(cloud.GetDayNumber(), 0);
+    }
+
+    // The first update after the textures were built moved no wind.
+    const double metres = 10 * 31 * Step / 8 * 86400.0;
+    EXPECT_NEAR(WithinARepeat(cloud.GetWindOffset().x - metres, cloud.GetCloudWidth()), 0, 1);
+    EXPECT_LE(std::abs(cloud.GetWindOffset().x), cloud.GetCloudWidth() / 2);
+}
+
+/// The largest mean change of the density bytes from one texture to the next, 0 to 1.
+float LargestChange(const std::vector<std::string>& textures)
+{
+    float largest = 0;
+    for (std::size_t i = 1; i < textures.size(); ++i)
+    {
+        float sum = 0;
+        for (std::size_t red = 2; red < textures[i].size(); red += 4)
+            sum += static_cast<float>(std::abs(textures[i][red] - textures[i - 1][red]));
+        largest = std::max(largest, sum * 4 / 255 / static_cast<float>(textures[i].size()));
+    }
+    return largest;
+}
+
+// The noise runs on through midnight. That of the cirrus takes 128 days to repeat, so that a jump back by a day at
+// midnight is a small part of it, which a picture hardly shows; the densities of the states show it plainly.
+TEST(CloudKeyframer, BuildsCirrusThatChangesNoMoreAfterMidnightThanAfterNoon)
+{
+    constexpr float Half = 1.f / 48; // a step of the layer, in days
+    std::map<int, float> largest;
+    for (const int hour : {0, 12})
+    {
+        Rig rig(true);
+        rig.cloud.SetGrid(128, 128, 2);
+        rig.cloud.SetNoiseOctaves(5);
+        rig.cloud.SetNoisePersistence(0.75f);
+        rig.cloud.SetNoisePeriod(128);
+        rig.keyframer.SetInterpStepTime(Half);
+        rig.keyframer.SetInterpStartTime(static_cast<float>(hour) / 24 - 3 * Half);
+        rig.Connect();
+
+        // The states built from 22:30 to 01:30, or from 10:30 to 13:30, at ten frames a step.
+        std::vector<std::string> states;
+        for (int step = -3; step < 3; ++step)
+        {
+            for (int frame = 1; frame <= 10; ++frame)
+            {
+                const float time = static_cast<float>(hour) / 24 + (static_cast<float>(step) + 0.1f * frame) * Half;
+                rig.Update(time - std::floor(time));
+            }
+            states.push_back(rig.renderer.textures[1]);
+        }
+        largest[hour] = LargestChange(states);
+    }
+    EXPECT_GT(largest[12], 0) << "the states change";
+    EXPECT_LE(largest[0], 1.5f * largest[12]) << "after noon " << largest[12];
 }
 
 TEST(CloudKeyframer, OvercastAndRainFollowTheCoverageOverAStep)

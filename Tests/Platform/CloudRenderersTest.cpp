@@ -1,6 +1,8 @@
 #include "Platform/Windows/DirectX 9/Orvel2DCloudRenderer.h"
 #include "Platform/Windows/DirectX 9/OrvelCloudRenderer.h"
 #include "Platform/Windows/DirectX 9/OrvelSkyRenderer.h"
+#include "Sky/Sky.h"
+#include "Tests/Clouds/BareCloud.h"
 #include "Tests/Platform/Scattering.h"
 #include "Tests/Platform/Stage.h"
 #include "Tests/Support/CapturedOutput.h"
@@ -168,6 +170,17 @@ class Glow : public Lightning, public testing::WithParamInterface<float>
 {
 };
 
+/// The keyframes of a layer, without its drawing, for any cloud.
+class PlainLayer : public dx9::CloudLayerRenderer
+{
+public:
+    explicit PlainLayer(clouds::CloudInterface* cloud) : CloudLayerRenderer(cloud, true) {}
+
+    HRESULT Restore(IDirect3DDevice9* device) { return ConnectKeyframer(device); }
+    HRESULT Invalidate() { return InvalidateLayer(); }
+    void Update() { FollowSky(); }
+};
+
 } // namespace
 
 TEST(TriangleStrip, JoinsItsPiecesWithoutATriangleAndDropsWhatDoesNotFit)
@@ -232,9 +245,10 @@ TYPED_TEST(CloudScene, KeyframesFollowEachOtherWithoutAJump)
     EXPECT_LT(largestChange, (cover - first) / 3);
 }
 
-// The clouds repeat with their box, so the keyframer brings the wind's offset back by whole boxes to keep it small.
-// Neither the clouds, nor their noise, nor the slices may move when it does.
-TYPED_TEST(CloudScene, LookTheSameWithTheWindOffsetBroughtBackByWholeBoxes)
+// The clouds repeat with their box, so the keyframer brings the wind's offset back by whole boxes to keep it small,
+// and tells the geometry. Neither the clouds, nor their noise, nor the slices may move when it does, also where the
+// layer is next drawn some frames later.
+TYPED_TEST(CloudScene, LookTheSameWhenTheKeyframerBringsTheWindOffsetBackByWholeBoxes)
 {
     this->Start(0.8f);
     this->m_clouds->SetWind(20, 70);
@@ -243,30 +257,40 @@ TYPED_TEST(CloudScene, LookTheSameWithTheWindOffsetBroughtBackByWholeBoxes)
     this->m_cloud.GetExtents(minimum, maximum);
     const Vector3 box = maximum - minimum;
     const Vector3 offset = this->m_cloud.GetWindOffset();
-    this->Draw();
-    const Image before = this->Draw();
-    ASSERT_GT(GetCover(before), 0.02f);
+    constexpr float Frame = 0.05f; // seconds
 
     const struct
     {
         const char* what;
         float boxesEast, boxesNorth;
-        bool same;
+        int frames;
+        float blown; ///< metres east in the first frame, by a gale
     } cases[] = {
-        {"a box east", 1, 0, true},
-        {"two boxes south and one west", -1, -2, true},
-        {"a third of a box east, which shows", 1 / 3.0f, 0, false},
+        {"a box east", 1, 0, 1, 0},
+        {"two boxes south and one west, over two frames", -1, -2, 2, 0},
+        {"a third of a box blown east in a frame, which shows", 0, 0, 1, box.x / 3},
     };
     for (const auto& c : cases)
     {
+        // Set by hand, this is a move, and the camera sees the slices and the noise move with it.
+        SCOPED_TRACE(c.what);
         this->m_cloud.SetWindOffset(offset + Vector3(c.boxesEast * box.x, c.boxesNorth * box.y, 0));
-        const float difference = test::GetMeanDifference(this->Draw(), before);
-        if (c.same)
-            EXPECT_LT(difference, 1e-4f) << c.what;
-        else
-            EXPECT_GT(difference, 1e-2f) << c.what;
-        this->m_cloud.SetWindOffset(offset);
         this->Draw();
+        const Image before = this->Draw();
+        ASSERT_GT(GetCover(before), 0.02f);
+
+        // In a calm, the clouds are brought back and nothing else moves them.
+        this->m_clouds->SetWind(c.blown / Frame, 90);
+        this->Pass(Frame * static_cast<float>(c.frames), c.frames);
+        this->m_clouds->SetWind(20, 70);
+        const Vector3 brought = this->m_cloud.GetWindOffset();
+        ASSERT_TRUE(std::abs(brought.x) <= box.x / 2 && std::abs(brought.y) <= box.y / 2);
+
+        const float difference = test::GetMeanDifference(this->Draw(), before);
+        if (c.blown > 0)
+            EXPECT_GT(difference, 1e-2f);
+        else
+            EXPECT_LT(difference, 1e-4f);
     }
 }
 
@@ -315,6 +339,32 @@ TYPED_TEST(CloudScene, ShowsTheSameCloudsAfterAResetBetweenKeyframesOfTwoDays)
     ASSERT_EQ(this->m_stage.Reset(), S_OK);
     this->Start(0.7f);
     EXPECT_LT(test::GetMeanDifference(this->Draw(), before), 0.0005f);
+}
+
+// A cloud that keeps no day number has only its daytime. It too comes back between two keyframes on either side of
+// midnight, not at the noise of noon that their daytimes would blend to.
+TEST(CloudLayer, BringsACloudThatKeepsNoDayBackAfterAResetBetweenKeyframesOfTwoDays)
+{
+    test::Stage stage;
+    sky::Sky sky;
+    test::BareCloud cloud;
+    const base::SmartPtr<PlainLayer> layer = new PlainLayer(&cloud);
+    constexpr float Start = 23.6f / 24;
+    layer->SetStepsPerHour(10);
+    layer->GetCloudKeyframer()->SetInterpStartTime(Start);
+    sky.SetDaytime(Start);
+    layer->SetSkyInterface(&sky);
+    ASSERT_EQ(layer->Restore(stage), S_OK);
+    for (int frame = 1; frame <= 7; ++frame)
+    {
+        sky.SetDaytime(Start + static_cast<float>(frame) * 0.05f / 24);
+        layer->Update();
+    }
+    ASSERT_NEAR(layer->GetCloudKeyframer()->GetInterpolation(), 0.5f, 0.01f);
+
+    EXPECT_EQ(layer->Invalidate(), S_OK);
+    ASSERT_EQ(layer->Restore(stage), S_OK);
+    EXPECT_NEAR(cloud.updatedDaytime * 24, 23.95f, 0.01f) << "23:57, halfway from the keyframe of 23:54 to midnight";
 }
 
 TYPED_TEST(CloudScene, ReportsAFailedRestoreAndDrawsNothingUntilOneSucceeds)

@@ -184,11 +184,16 @@ void CloudLayerRenderer::FollowSky()
     // The update begins by giving the noise this time, and keeps it there while it fills textures.
     m_shapeTime = GetShapeTime();
     m_keyframer->Update(m_sky->GetDaytime());
+
+    const math::Vector3& back = m_keyframer->GetWindOffsetBroughtBack();
+    m_offsetBroughtBack[0] += back.x;
+    m_offsetBroughtBack[1] += back.y;
 }
 
+// The keyframer, not the cloud, since a cloud need not keep a day number.
 double CloudLayerRenderer::GetShapeTime() const
 {
-    return m_cloud->GetDayNumber() + static_cast<double>(m_cloud->GetDaytime());
+    return m_keyframer->GetCloudTime();
 }
 
 Camera CloudLayerRenderer::GetCamera(float maxCloudDistance) const

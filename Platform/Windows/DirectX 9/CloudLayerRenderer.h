@@ -19,6 +19,7 @@
 
 #include <array>
 #include <optional>
+#include <utility>
 
 namespace orvel::dx9
 {
@@ -91,11 +92,14 @@ protected:
     /// The device's camera, with the far plane moved out beyond the clouds.
     Camera GetCamera(float maxCloudDistance) const;
 
-    /// Tells a geometry helper what the camera sees and how far the wind has carried the clouds.
+    /// Tells a geometry helper what the camera sees, how far the wind has carried the clouds, and how far the keyframer
+    /// has brought the wind's offset back by whole boxes since the last time.
     /// @param keepNoise  the noise does not turn with the view
     template <class Geometry>
-    void AimGeometry(Geometry& geometry, const Camera& camera, bool keepNoise) const
+    void AimGeometry(Geometry& geometry, const Camera& camera, bool keepNoise)
     {
+        const auto [east, north] = std::exchange(m_offsetBroughtBack, {});
+        geometry.ExpectOffsetBroughtBack({static_cast<float>(east), 0, static_cast<float>(north)});
         const math::Vector3& wind = m_cloud->GetWindOffset();
         geometry.Update(ToVector3(camera.GetPosition()), {wind.x, wind.z, wind.y}, ToVector3(camera.GetViewDirection()),
                         ToVector3(camera.GetUpDirection()), 0, keepNoise);
@@ -143,9 +147,13 @@ private:
     std::array<Keyframe, 3> m_keyframes; ///< the two that are blended, and the one being filled
     HRESULT m_keyframesResult = S_OK;    ///< of the last attempt to create them
 
-    /// The cloud's noise time, its day number plus its daytime, in days. Keyframes on either side of a midnight are
-    /// blended through it, not through their daytimes.
+    /// The cloud's noise time, its day number plus its daytime, in days, as the keyframer counts them. Keyframes on
+    /// either side of a midnight are blended through it, not through their daytimes.
     double GetShapeTime() const;
+
+    /// Metres along x and y by which the keyframer brought the wind's offset back since the geometry was last aimed,
+    /// which may be several frames ago.
+    std::array<double, 2> m_offsetBroughtBack{};
 
     double m_shapeTime = 0;                ///< the days and daytime of the cloud's noise now
     std::optional<double> m_lostShapeTime; ///< those of the clouds which were shown when their textures went
