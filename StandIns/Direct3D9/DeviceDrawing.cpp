@@ -61,7 +61,7 @@ HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, cons
     const UINT vertexCount = CountVertices(type, primitiveCount);
     if (vertexCount == 0)
         return Complain("There is no such primitive type.");
-    const Translation translation = Translate(m_state);
+    const Translation translation = Translate(m_state, type);
     if (FAILED(CheckDraw(stride, translation)))
         return D3DERR_INVALIDCALL;
 

@@ -177,11 +177,12 @@ Translation::Sampling ReadSampling(Reader& reader, const Shader::Sampler& use, c
 
 } // namespace
 
-Translation Translate(const DeviceState& state)
+Translation Translate(const DeviceState& state, D3DPRIMITIVETYPE type)
 {
     Reader reader(state);
     Translation translation = {};
-    translation.culledFace = reader.Read(D3DRS_CULLMODE, CulledFaces);
+    const bool drawsTriangles = type >= D3DPT_TRIANGLELIST;
+    translation.culledFace = drawsTriangles ? reader.Read(D3DRS_CULLMODE, CulledFaces) : GL_NONE;
     if (state.depthBuffer)
         reader.Read(D3DRS_ZENABLE, DepthBuffers);
     translation.depthFunction = state.TestsDepth() ? reader.Read(D3DRS_ZFUNC, Comparisons) : GL_ALWAYS;

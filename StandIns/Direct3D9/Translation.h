@@ -10,9 +10,10 @@ namespace standin
 {
 
 /// OpenGL's values for the states that a draw reads, as the pipeline gives them. A state that the draw does not read
-/// is not looked at, whatever it holds: the blend factors while blending is off or the operation is the minimum or the
-/// maximum, the depth comparison without a depth test, the alpha comparison without an alpha test, W addressing of a
-/// flat sampler, the mip filter of a texture of one level, and anisotropy under other filters.
+/// is not looked at, whatever it holds: culling of points and lines, the blend factors while blending is off or the
+/// operation is the minimum or the maximum, the depth comparison without a depth test, the alpha comparison without an
+/// alpha test, W addressing of a flat sampler, the mip filter of a texture of one level, and anisotropy under other
+/// filters.
 struct Translation
 {
     struct Equation
@@ -45,7 +46,7 @@ struct Translation
     std::optional<std::string> refusal;
 };
 
-Translation Translate(const DeviceState& state);
+Translation Translate(const DeviceState& state, D3DPRIMITIVETYPE type);
 
 /// Red, green, blue and alpha from 0 to 1.
 std::array<float, 4> Unpack(D3DCOLOR colour);

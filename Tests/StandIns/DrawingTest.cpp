@@ -321,7 +321,9 @@ TEST(Drawing, ValuesOfStatesThatADrawDoesNotReadDoNotStopIt)
     {
         const char* name;
         std::function<void(IDirect3DDevice9*)> leave;
+        D3DPRIMITIVETYPE type = D3DPT_TRIANGLEFAN;
     } cases[] = {
+        {"culling of lines", render({{D3DRS_CULLMODE, 0}}), D3DPT_LINESTRIP},
         {"blending off", render({{D3DRS_SRCBLEND, D3DBLEND_SRCCOLOR2},
                                  {D3DRS_DESTBLEND, 0},
                                  {D3DRS_BLENDOP, 0},
@@ -359,7 +361,9 @@ TEST(Drawing, ValuesOfStatesThatADrawDoesNotReadDoNotStopIt)
         device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1, 0);
         c.leave(device);
         device->SetTexture(0, device.MakeTexture(1, 1, {texel}).get());
-        EXPECT_EQ(DrawQuad(device), D3D_OK) << c.name;
+        const HRESULT drawn =
+            c.type == D3DPT_LINESTRIP ? DrawOnScreen(device, c.type, 1, {At(0, 1), At(2, 1)}) : DrawQuad(device);
+        EXPECT_EQ(drawn, D3D_OK) << c.name;
         EXPECT_TRUE(IsNear(device.ReadTarget().At(1, 1), texel, 0.003f)) << c.name;
     }
 }
