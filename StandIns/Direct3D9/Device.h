@@ -3,6 +3,7 @@
 #include "StandIns/Direct3D9/Adapter.h"
 #include "StandIns/Direct3D9/DeviceControl.h"
 #include "StandIns/Direct3D9/DeviceState.h"
+#include "StandIns/Direct3D9/Translation.h"
 
 namespace standin
 {
@@ -86,7 +87,7 @@ public:
 private:
     void BindNewBuffers();
     HRESULT AdmitResource(const ResourceDesc& desc);
-    HRESULT CheckDraw(UINT stride);
+    HRESULT CheckDraw(UINT stride, const Translation& translation);
 
     ULONG m_references = 1;
     Extent m_displaySize;

@@ -13,10 +13,13 @@ namespace
 /// A common limit of graphics cards. It also catches a count that has wrapped below zero.
 constexpr UINT MaxPrimitiveCount = 0xFFFFF;
 
+/// 0 for a type that Direct3D does not have.
 UINT CountVertices(D3DPRIMITIVETYPE type, UINT primitives)
 {
     switch (type)
     {
+    case D3DPT_POINTLIST: return primitives;
+    case D3DPT_LINELIST: return primitives * 2;
     case D3DPT_LINESTRIP: return primitives + 1;
     case D3DPT_TRIANGLELIST: return primitives * 3;
     case D3DPT_TRIANGLESTRIP:
@@ -55,23 +58,27 @@ HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, cons
     const DeviceTime time;
     if (primitiveCount == 0 || primitiveCount > MaxPrimitiveCount || !vertices)
         return Complain("The number of primitives is out of range.");
-    if (FAILED(CheckDraw(stride)))
+    const UINT vertexCount = CountVertices(type, primitiveCount);
+    if (vertexCount == 0)
+        return Complain("There is no such primitive type.");
+    const Translation translation = Translate(m_state, type);
+    if (FAILED(CheckDraw(stride, translation)))
         return D3DERR_INVALIDCALL;
 
     ++m_draws;
     if (!m_lost)
-        Pipeline::Get().Draw(m_state, type, CountVertices(type, primitiveCount), vertices, stride);
+        Pipeline::Get().Draw(m_state, translation, type, vertexCount, vertices, stride);
     return D3D_OK;
 }
 
-HRESULT Device::CheckDraw(UINT stride)
+HRESULT Device::CheckDraw(UINT stride, const Translation& translation)
 {
-    const auto refuse = [this](const std::string& what)
+    const auto refuse = [this](const std::string& reason)
     {
-        const std::string reason = what + ", which the device cannot draw with.";
         std::cerr << reason << std::endl;
         return Complain(reason);
     };
+    const auto cannotDraw = [](const std::string& what) { return what + ", which the device cannot draw with."; };
 
     // The fixed function's pixels read texture coordinate 0 alone, so only its wrapping can show.
     const auto isUnread = [this](D3DRENDERSTATETYPE type)
@@ -80,11 +87,13 @@ HRESULT Device::CheckDraw(UINT stride)
     {
         const DWORD value = m_state.renderStates.at(state.type);
         if (state.refusesDraws && value != state.initial && !isUnread(state.type))
-            return refuse("D3DRS_" + std::string(state.name) + " is " + std::to_string(value));
+            return refuse(cannotDraw("D3DRS_" + std::string(state.name) + " is " + std::to_string(value)));
     }
     if (!m_state.pixelShader)
         if (const std::optional<std::string> stage = Program::FindUnshownStage(m_state))
-            return refuse(*stage);
+            return refuse(cannotDraw(*stage));
+    if (translation.refusal)
+        return refuse(*translation.refusal);
 
     if (!m_state.vertexLayout)
         return Complain("No vertex declaration is set.");
@@ -102,8 +111,8 @@ HRESULT Device::CheckDraw(UINT stride)
         if (texture && texture->IsLocked())
             return Complain("A texture is sampled while it is locked.");
         if (texture && sampler.states.at(D3DSAMP_SRGBTEXTURE))
-            return refuse("D3DSAMP_SRGBTEXTURE of sampler " + std::to_string(use.unit) + " is " +
-                          std::to_string(sampler.states.at(D3DSAMP_SRGBTEXTURE)));
+            return refuse(cannotDraw("D3DSAMP_SRGBTEXTURE of sampler " + std::to_string(use.unit) + " is " +
+                                     std::to_string(sampler.states.at(D3DSAMP_SRGBTEXTURE))));
     }
     return D3D_OK;
 }

@@ -42,7 +42,7 @@ struct DeviceState
 
     DeviceState();
 
-    /// Anisotropy is kept for those who ask, and does not change the picture; sRGB reads refuse a draw.
+    /// Translate says which of these a draw reads. sRGB reads refuse a draw.
     std::map<D3DRENDERSTATETYPE, DWORD> renderStates;
     std::array<Sampler, SamplerCount> samplers;
     std::array<std::map<D3DTEXTURESTAGESTATETYPE, DWORD>, StageCount> stages;

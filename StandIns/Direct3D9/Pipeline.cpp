@@ -6,63 +6,22 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
-#include <cstring>
 
 namespace standin
 {
 namespace
 {
 
-using RenderStates = std::map<D3DRENDERSTATETYPE, DWORD>;
-
-/// Looks a Direct3D value up among OpenGL's, which are listed in Direct3D's order from 1.
-GLenum Translate(DWORD value, std::initializer_list<GLenum> choices)
-{
-    if (value < 1 || value > choices.size())
-        Fatal("A draw depends on a state with the unknown value " + std::to_string(value) + ".");
-    return choices.begin()[value - 1];
-}
-
-GLenum BlendFactor(DWORD blend)
-{
-    return Translate(blend,
-                     {GL_ZERO, GL_ONE, GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA,
-                      GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_DST_COLOR, GL_ONE_MINUS_DST_COLOR});
-}
-
-GLenum BlendEquation(DWORD operation)
-{
-    return Translate(operation, {GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN, GL_MAX});
-}
-
-GLenum Wrapping(DWORD address)
-{
-    return Translate(address, {GL_REPEAT, GL_MIRRORED_REPEAT, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_BORDER});
-}
-
-GLenum MinificationFilter(DWORD filter, DWORD mipFilter)
-{
-    const bool linear = filter >= D3DTEXF_LINEAR;
-    switch (mipFilter)
-    {
-    case D3DTEXF_NONE: return linear ? GL_LINEAR : GL_NEAREST;
-    case D3DTEXF_POINT: return linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
-    default: return linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
-    }
-}
-
-std::array<float, 4> Unpack(D3DCOLOR colour)
-{
-    const auto channel = [=](int shift) { return static_cast<float>(colour >> shift & 0xFF) / 255; };
-    return {channel(16), channel(8), channel(0), channel(24)};
-}
+// The device has checked the type.
+constexpr GLenum Primitives[] = {GL_NONE,      GL_POINTS,         GL_LINES,       GL_LINE_STRIP,
+                                 GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN};
 
 void Enable(GLenum capability, bool enabled)
 {
     (enabled ? glEnable : glDisable)(capability);
 }
 
-void ApplyRasteriser(const DeviceState& state)
+void ApplyRasteriser(const DeviceState& state, const Translation& translation)
 {
     const D3DVIEWPORT9& viewport = state.viewport;
     glViewport(viewport.X, viewport.Y, viewport.Width, viewport.Height);
@@ -72,28 +31,28 @@ void ApplyRasteriser(const DeviceState& state)
     Enable(GL_SCISSOR_TEST, state.renderStates.at(D3DRS_SCISSORTESTENABLE));
     glScissor(scissor.left, scissor.top, scissor.right - scissor.left, scissor.bottom - scissor.top);
 
-    // With row 0 at the top, Direct3D's clockwise is OpenGL's front.
-    const DWORD cull = state.renderStates.at(D3DRS_CULLMODE);
-    Enable(GL_CULL_FACE, cull != D3DCULL_NONE);
-    glCullFace(cull == D3DCULL_CW ? GL_FRONT : GL_BACK);
+    Enable(GL_CULL_FACE, translation.culledFace != GL_NONE);
+    if (translation.culledFace != GL_NONE)
+        glCullFace(translation.culledFace);
 
     Enable(GL_DEPTH_TEST, state.TestsDepth());
     glDepthMask(state.renderStates.at(D3DRS_ZWRITEENABLE) != 0);
-    glDepthFunc(Translate(state.renderStates.at(D3DRS_ZFUNC),
-                          {GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS}));
+    glDepthFunc(translation.depthFunction);
 }
 
-void ApplyBlending(const RenderStates& states)
+void ApplyBlending(const DeviceState& state, const Translation& translation)
 {
-    const bool separate = states.at(D3DRS_SEPARATEALPHABLENDENABLE);
-    Enable(GL_BLEND, states.at(D3DRS_ALPHABLENDENABLE));
-    glBlendEquationSeparate(BlendEquation(states.at(D3DRS_BLENDOP)),
-                            BlendEquation(states.at(separate ? D3DRS_BLENDOPALPHA : D3DRS_BLENDOP)));
-    glBlendFuncSeparate(BlendFactor(states.at(D3DRS_SRCBLEND)), BlendFactor(states.at(D3DRS_DESTBLEND)),
-                        BlendFactor(states.at(separate ? D3DRS_SRCBLENDALPHA : D3DRS_SRCBLEND)),
-                        BlendFactor(states.at(separate ? D3DRS_DESTBLENDALPHA : D3DRS_DESTBLEND)));
+    Enable(GL_BLEND, translation.blends);
+    if (translation.blends)
+    {
+        const Translation::Equation &colour = translation.colour, &alpha = translation.alpha;
+        glBlendEquationSeparate(colour.operation, alpha.operation);
+        glBlendFuncSeparate(colour.source, colour.destination, alpha.source, alpha.destination);
+        glBlendColor(translation.blendColour[0], translation.blendColour[1], translation.blendColour[2],
+                     translation.blendColour[3]);
+    }
 
-    const auto writes = [&](DWORD channel) { return (states.at(D3DRS_COLORWRITEENABLE) & channel) != 0; };
+    const auto writes = [&](DWORD channel) { return (state.renderStates.at(D3DRS_COLORWRITEENABLE) & channel) != 0; };
     glColorMask(writes(D3DCOLORWRITEENABLE_RED), writes(D3DCOLORWRITEENABLE_GREEN), writes(D3DCOLORWRITEENABLE_BLUE),
                 writes(D3DCOLORWRITEENABLE_ALPHA));
 }
@@ -161,17 +120,15 @@ void Pipeline::ClearDepth(const DeviceState& state, float depth)
     Fill(state, *state.depthBuffer, GL_DEPTH_COMPONENT, &depth);
 }
 
-void Pipeline::Draw(const DeviceState& state, D3DPRIMITIVETYPE type, UINT vertexCount, const void* vertices,
-                    UINT stride)
+void Pipeline::Draw(const DeviceState& state, const Translation& translation, D3DPRIMITIVETYPE type, UINT vertexCount,
+                    const void* vertices, UINT stride)
 {
-    BindShaders(state);
+    BindShaders(state, translation);
     BindTargets(state);
     BindVertices(*state.vertexLayout, vertexCount, vertices, stride);
-    ApplyRasteriser(state);
-    ApplyBlending(state.renderStates);
-    glDrawArrays(
-        Translate(type, {GL_POINTS, GL_LINES, GL_LINE_STRIP, GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN}), 0,
-        vertexCount);
+    ApplyRasteriser(state, translation);
+    ApplyBlending(state, translation);
+    glDrawArrays(Primitives[type], 0, vertexCount);
     Finish();
 }
 
@@ -184,19 +141,20 @@ void Pipeline::BindTargets(const DeviceState& state)
                               state.target->GetLevel());
 }
 
-void Pipeline::BindShaders(const DeviceState& state)
+void Pipeline::BindShaders(const DeviceState& state, const Translation& translation)
 {
     const auto& vertexShader = Program::ChooseVertexShader(state);
     const auto& pixelShader = Program::ChoosePixelShader(state);
     for (const Shader::Sampler& use : pixelShader->samplers)
-        BindSampler(use, state.samplers[use.unit]);
+        BindSampler(use, state.samplers[use.unit], translation.samplers[use.unit]);
 
     m_programs.try_emplace({vertexShader, pixelShader}, *vertexShader, *pixelShader).first->second.Use(state);
     glNamedBufferData(m_constantBuffer, state.constants.size() * sizeof(float), state.constants.data(), GL_STREAM_DRAW);
     glBindBufferBase(GL_UNIFORM_BUFFER, 0, m_constantBuffer);
 }
 
-void Pipeline::BindSampler(const Shader::Sampler& use, const DeviceState::Sampler& sampler)
+void Pipeline::BindSampler(const Shader::Sampler& use, const DeviceState::Sampler& sampler,
+                           const Translation::Sampling& sampling)
 {
     // Without a texture, both Direct3D and OpenGL read opaque black.
     glBindTextureUnit(use.unit, 0);
@@ -205,22 +163,15 @@ void Pipeline::BindSampler(const Shader::Sampler& use, const DeviceState::Sample
     glBindTextureUnit(use.unit, sampler.texture->GetTexels().UseAsSource(use.isVolume));
 
     const GLuint object = m_samplers[use.unit];
-    const auto& states = sampler.states;
-    glSamplerParameteri(object, GL_TEXTURE_WRAP_S, Wrapping(states.at(D3DSAMP_ADDRESSU)));
-    glSamplerParameteri(object, GL_TEXTURE_WRAP_T, Wrapping(states.at(D3DSAMP_ADDRESSV)));
-    glSamplerParameteri(object, GL_TEXTURE_WRAP_R, Wrapping(states.at(D3DSAMP_ADDRESSW)));
-    glSamplerParameterfv(object, GL_TEXTURE_BORDER_COLOR, Unpack(states.at(D3DSAMP_BORDERCOLOR)).data());
-    glSamplerParameteri(object, GL_TEXTURE_MAG_FILTER,
-                        states.at(D3DSAMP_MAGFILTER) >= D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
-    glSamplerParameteri(object, GL_TEXTURE_MIN_FILTER,
-                        MinificationFilter(states.at(D3DSAMP_MINFILTER), states.at(D3DSAMP_MIPFILTER)));
-
-    // The most detailed level that may be read, and a float that is added to the level of detail.
-    float bias = 0;
-    const DWORD biasBits = states.at(D3DSAMP_MIPMAPLODBIAS);
-    std::memcpy(&bias, &biasBits, sizeof bias);
-    glSamplerParameterf(object, GL_TEXTURE_MIN_LOD, static_cast<float>(states.at(D3DSAMP_MAXMIPLEVEL)));
-    glSamplerParameterf(object, GL_TEXTURE_LOD_BIAS, bias);
+    glSamplerParameteri(object, GL_TEXTURE_WRAP_S, sampling.wrapS);
+    glSamplerParameteri(object, GL_TEXTURE_WRAP_T, sampling.wrapT);
+    glSamplerParameteri(object, GL_TEXTURE_WRAP_R, sampling.wrapR);
+    glSamplerParameterfv(object, GL_TEXTURE_BORDER_COLOR, sampling.border.data());
+    glSamplerParameteri(object, GL_TEXTURE_MAG_FILTER, sampling.magnification);
+    glSamplerParameteri(object, GL_TEXTURE_MIN_FILTER, sampling.minification);
+    glSamplerParameterf(object, GL_TEXTURE_MAX_ANISOTROPY, sampling.anisotropy);
+    glSamplerParameterf(object, GL_TEXTURE_MIN_LOD, sampling.mostDetailedLevel);
+    glSamplerParameterf(object, GL_TEXTURE_LOD_BIAS, sampling.levelBias);
 }
 
 void Pipeline::BindVertices(const VertexLayout& layout, UINT count, const void* vertices, UINT stride)

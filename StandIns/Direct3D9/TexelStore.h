@@ -28,6 +28,7 @@ public:
 
     const TexelFormat& GetFormat() const { return m_format; }
     Extent GetExtent(UINT level) const { return m_extent.AtLevel(level); }
+    UINT CountLevels() const { return static_cast<UINT>(m_levels.size()); } ///< generated ones too
 
     /// The level's texels without gaps, zero at first. They are uploaded again before their next use.
     void* Edit(UINT level);

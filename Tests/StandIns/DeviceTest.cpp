@@ -146,6 +146,7 @@ TEST_F(Device, RefusesBindingsAndDrawsThatDirect3DRefuses)
     device->SetFVF(D3DFVF_XYZ);
     EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, vertices, 8), D3DERR_INVALIDCALL);
     EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 1u - 2, vertices, 12), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->DrawPrimitiveUP(static_cast<D3DPRIMITIVETYPE>(7), 1, vertices, 12), D3DERR_INVALIDCALL);
 
     IDirect3DSurface9* surface = nullptr;
     CreateManaged();

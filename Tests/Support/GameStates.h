@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -37,6 +38,19 @@ struct GameStates
     const char* name;
     std::vector<LeftState> states;
 };
+
+/// Blending on, and separately for alpha, with the factors of SRCBLEND, DESTBLEND, SRCBLENDALPHA and DESTBLENDALPHA.
+inline std::vector<LeftState> BlendingWith(const std::array<DWORD, 4>& factors, std::vector<LeftState> others = {})
+{
+    constexpr auto R = LeftState::Render;
+    others.insert(others.begin(), {{R, "ALPHABLENDENABLE", 1},
+                                   {R, "SEPARATEALPHABLENDENABLE", 1},
+                                   {R, "SRCBLEND", factors[0]},
+                                   {R, "DESTBLEND", factors[1]},
+                                   {R, "SRCBLENDALPHA", factors[2]},
+                                   {R, "DESTBLENDALPHA", factors[3]}});
+    return others;
+}
 
 /// Away from Direct3D's defaults, each in a way that changes a picture that depends on it.
 inline const std::vector<GameStates>& GetGameStates()
@@ -94,6 +108,48 @@ inline const std::vector<GameStates>& GetGameStates()
           {T, "TEXCOORDINDEX", 1},
           {T, "TEXTURETRANSFORMFLAGS", 2},
           {T, "RESULTARG", 5}}},
+        // Every other blend factor, addressing mode and filter, whether the draw that meets it reads it or not. Linear
+        // filters are left out: each sampler of ours has them, so a game's cannot change a picture.
+        {"blend factors of colours", BlendingWith({3, 4, 9, 10})},
+        {"blend factors of alpha", BlendingWith({7, 8, 5, 6})},
+        {"saturated alpha and the blend factor", BlendingWith({11, 14, 15, 11}, {{R, "BLENDFACTOR", 0x80402010}})},
+        {"factors of a second colour and of both", BlendingWith({16, 17, 12, 13})},
+        {"the minimum and the maximum", BlendingWith({13, 12, 17, 16}, {{R, "BLENDOP", 4}, {R, "BLENDOPALPHA", 5}})},
+        {"mirroring once and anisotropic filtering",
+         {{S, "ADDRESSU", 5},
+          {S, "ADDRESSV", 5},
+          {S, "ADDRESSW", 5},
+          {S, "MAGFILTER", 3},
+          {S, "MINFILTER", 3},
+          {S, "MIPFILTER", 2},
+          {S, "MAXANISOTROPY", 16}}},
+        {"mirroring and clamping with tent and Gaussian kernels",
+         {{S, "ADDRESSU", 2}, {S, "ADDRESSV", 3}, {S, "ADDRESSW", 4}, {S, "MAGFILTER", 6}, {S, "MINFILTER", 7}}},
+        {"clamping and mirroring with Gaussian and convolution kernels",
+         {{S, "ADDRESSU", 3}, {S, "ADDRESSV", 2}, {S, "ADDRESSW", 3}, {S, "MAGFILTER", 7}, {S, "MINFILTER", 8}}},
+        {"a convolution and a tent kernel", {{S, "MAGFILTER", 8}, {S, "MINFILTER", 6}}},
+        // A game should not leave these, and a device that meets one in a draw refuses the draw.
+        {"values that Direct3D 9 does not define",
+         {{R, "ALPHAFUNC", 0},
+          {R, "ZFUNC", 9},
+          {R, "CULLMODE", 0},
+          {R, "ALPHABLENDENABLE", 1},
+          {R, "SEPARATEALPHABLENDENABLE", 1},
+          {R, "SRCBLEND", 0},
+          {R, "DESTBLEND", 18},
+          {R, "BLENDOP", 0},
+          {R, "SRCBLENDALPHA", 18},
+          {R, "DESTBLENDALPHA", 0},
+          {R, "BLENDOPALPHA", 6},
+          {S, "ADDRESSU", 0},
+          {S, "ADDRESSV", 6},
+          {S, "ADDRESSW", 0},
+          {S, "MAGFILTER", 0},
+          {S, "MINFILTER", 5},
+          {S, "MIPFILTER", 3},
+          {S, "MAXANISOTROPY", 0},
+          {T, "COLOROP", 27},
+          {T, "ALPHAOP", 0}}},
     };
     return table;
 }
