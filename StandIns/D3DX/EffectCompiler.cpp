@@ -4,6 +4,7 @@
 #include "StandIns/D3DX/EffectParser.h"
 #include "StandIns/D3DX/GlslWriter.h"
 #include "StandIns/D3DX/Hlsl.h"
+#include "StandIns/Direct3D9/Program.h"
 
 #include <algorithm>
 
@@ -20,8 +21,19 @@ std::string WriteDefines(const D3DXMACRO* defines)
     return text;
 }
 
+/// The most floats that the parameters hold together. Those that the shaders read fit the device's constant block; the
+/// others only take memory, and one line of text can declare 160,000 floats.
+constexpr std::size_t MaxParameterFloats = MaxEffectBytes / sizeof(float);
+
 void FindInitialValues(EffectDesc& effect, Isolation isolation)
 {
+    std::size_t floats = 0;
+    for (const EffectDesc::Parameter& parameter : effect.parameters)
+        if ((floats += std::size_t{std::max(parameter.elements, 1u)} * parameter.rows * parameter.columns) >
+            MaxParameterFloats)
+            throw CompileError("ERROR: '" + parameter.name + "' : the parameters hold more than " +
+                               std::to_string(MaxParameterFloats) + " floats");
+
     auto constants = EvaluateConstants(effect.hlsl, isolation);
     for (EffectDesc::Parameter& parameter : effect.parameters)
     {
@@ -56,9 +68,25 @@ void CompileShaders(EffectDesc& effect, Isolation isolation)
         });
 
     const std::vector<std::vector<unsigned>> spirv = CompileHlsl(effect.hlsl, entryPoints, isolation);
+    std::vector<Shader> glsl = GlslWriter::Write(spirv, entryPoints, effect);
     for (std::size_t i = 0; i < entryPoints.size(); ++i)
-        shaders[entryPoints[i]] = std::make_shared<Shader>(GlslWriter::Write(spirv[i], entryPoints[i].first, effect));
+        shaders[entryPoints[i]] = std::make_shared<Shader>(std::move(glsl[i]));
     forEachStage([&](const EntryPoint& entryPoint, EffectDesc::Stage& stage) { stage.shader = shaders[entryPoint]; });
+}
+
+/// A real effect makes its shaders on the device when it is created, and fails there if the device refuses one. The
+/// stand-in device would refuse to draw with such a pass.
+void BuildPrograms(const EffectDesc& effect)
+{
+    for (const EffectDesc::Technique& technique : effect.techniques)
+        for (std::size_t pass = 0; pass < technique.passes.size(); ++pass)
+        {
+            const EffectDesc::Pass& shaders = technique.passes[pass];
+            const std::string& failure = Program::Get(shaders.vertex.shader, shaders.pixel.shader).GetFailure();
+            if (!failure.empty())
+                throw CompileError("ERROR: the device cannot build pass " + std::to_string(pass + 1) +
+                                   " of the technique " + technique.name + ": " + failure);
+        }
 }
 
 } // namespace
@@ -73,6 +101,7 @@ const EffectDesc& CompileEffect(const std::string& source, const D3DXMACRO* defi
     EffectDesc effect = EffectParser::Parse(PreprocessHlsl(source, key.second, MaxEffectBytes, isolation));
     FindInitialValues(effect, isolation);
     CompileShaders(effect, isolation);
+    BuildPrograms(effect);
     return compiled[key] = std::move(effect);
 }
 

@@ -12,8 +12,9 @@ namespace standin
 /// a few KB, and little enough that reading and parsing it take no noticeable time.
 constexpr std::size_t MaxEffectBytes = std::size_t(4) << 20;
 
-/// Compiles every shader that a technique names. The result is kept for the process, so the same source and defines
-/// cost nothing the second time. `defines` may be null. Throws a CompileError.
+/// Compiles every shader that a technique names, and has the device build the program of every pass. The result is
+/// kept for the process, so the same source and defines cost nothing the second time. `defines` may be null. Throws a
+/// CompileError.
 const EffectDesc& CompileEffect(const std::string& source, const D3DXMACRO* defines, Isolation isolation);
 
 } // namespace standin
