@@ -74,8 +74,9 @@ void CompileShaders(EffectDesc& effect, Isolation isolation)
     forEachStage([&](const EntryPoint& entryPoint, EffectDesc::Stage& stage) { stage.shader = shaders[entryPoint]; });
 }
 
-/// A real effect makes its shaders on the device when it is created, and fails there if the device refuses one. The
-/// stand-in device would refuse to draw with such a pass.
+/// A real effect makes its shaders on the device when it is created, and fails there if the device refuses one; the
+/// stand-in device builds a program when it first draws with it, and refuses the draw if it cannot. Text from outside
+/// the program is built at once, so that such an effect fails where the caller can take another.
 void BuildPrograms(const EffectDesc& effect)
 {
     for (const EffectDesc::Technique& technique : effect.techniques)
@@ -101,7 +102,8 @@ const EffectDesc& CompileEffect(const std::string& source, const D3DXMACRO* defi
     EffectDesc effect = EffectParser::Parse(PreprocessHlsl(source, key.second, MaxEffectBytes, isolation));
     FindInitialValues(effect, isolation);
     CompileShaders(effect, isolation);
-    BuildPrograms(effect);
+    if (isolation.deadline)
+        BuildPrograms(effect);
     return compiled[key] = std::move(effect);
 }
 

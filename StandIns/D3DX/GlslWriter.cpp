@@ -160,7 +160,9 @@ GlslWriter::Places GlslWriter::PlaceParameters(const std::vector<GlslWriter>& wr
         blockBytes = std::max(blockBytes, RoundUp(offset - removed + bytes));
         largest = std::max(largest, member, [](const auto& a, const auto& b) { return a.second < b.second; });
     }
-    if (blockBytes > Program::GetMaxBlockBytes())
+    // Every OpenGL 4.5 driver takes 16 KB; only a larger block needs the device's own limit, and its context.
+    constexpr std::size_t LeastMaxBlockBytes = 16384;
+    if (blockBytes > LeastMaxBlockBytes && blockBytes > Program::GetMaxBlockBytes())
         throw CompileError("ERROR: '" + std::string(largest.first) + "' : the parameters that the shaders read take " +
                            std::to_string(blockBytes) + " bytes, more than the " +
                            std::to_string(Program::GetMaxBlockBytes()) + " of the device's constant block");
