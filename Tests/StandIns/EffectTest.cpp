@@ -169,6 +169,28 @@ TEST_F(Effects, ParametersThatNoShaderReadsTakeNoPlaceOnTheDevice)
     EXPECT_TRUE(IsNear(device.ReadTarget().At(2, 1), {0.25f, 0.5f, 0.75f, 0.125f}));
 }
 
+// An effect from memory is the program's own, built when it first draws. OpenGL's parser takes no block of this many.
+TEST_F(Effects, ADrawWithShadersThatTheDeviceCannotBuildIsRefused)
+{
+    std::string parameters, sum;
+    for (int i = 0; i < 9990; ++i)
+    {
+        parameters += "float p" + std::to_string(i) + ";\n";
+        sum += "    sum += p" + std::to_string(i) + ";\n";
+    }
+    ASSERT_EQ(Compile(parameters + "float4 Main() : COLOR\n{\n    float sum = 0;\n" + sum +
+                      "    return sum;\n}\ntechnique t { pass { PixelShader = compile ps_3_0 Main(); } }"),
+              D3D_OK)
+        << errors;
+
+    Open("t");
+    EXPECT_EQ(DrawQuad(device), D3DERR_INVALIDCALL);
+    Close();
+    EXPECT_THAT(device.Control().GetComplaints(),
+                testing::ElementsAre(HasSubstr("OpenGL cannot build the shaders (0:")));
+    EXPECT_EQ(device.Control().CountDraws(), 0);
+}
+
 TEST_F(Effects, SamplersTakeTheirTexturesAndStatesAndEndGivesTheDeviceItsOwnBack)
 {
     ASSERT_EQ(Compile(Source), D3D_OK) << errors;
