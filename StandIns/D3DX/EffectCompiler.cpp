@@ -45,6 +45,17 @@ void FindInitialValues(EffectDesc& effect, Isolation isolation)
     }
 }
 
+/// The float constant registers of Direct3D 9's shader models. They also keep a shader to as many parameters as
+/// OpenGL builds quickly.
+UINT CountConstantRegisters(const std::string& profile)
+{
+    if (profile == "vs_1_1")
+        return 96;
+    if (profile[0] == 'v')
+        return 256;
+    return profile == "ps_3_0" ? 224 : 32;
+}
+
 /// glslang takes all shaders at once, each of them once however many passes run it, in the order of first use.
 void CompileShaders(EffectDesc& effect, Isolation isolation)
 {
@@ -68,10 +79,24 @@ void CompileShaders(EffectDesc& effect, Isolation isolation)
         });
 
     const std::vector<std::vector<unsigned>> spirv = CompileHlsl(effect.hlsl, entryPoints, isolation);
-    std::vector<Shader> glsl = GlslWriter::Write(spirv, entryPoints, effect);
+    std::vector<GlslWriter::Translation> glsl = GlslWriter::Write(spirv, entryPoints, effect);
+    std::map<EntryPoint, UINT> registers;
     for (std::size_t i = 0; i < entryPoints.size(); ++i)
-        shaders[entryPoints[i]] = std::make_shared<Shader>(std::move(glsl[i]));
-    forEachStage([&](const EntryPoint& entryPoint, EffectDesc::Stage& stage) { stage.shader = shaders[entryPoint]; });
+    {
+        shaders[entryPoints[i]] = std::make_shared<Shader>(std::move(glsl[i].shader));
+        registers[entryPoints[i]] = glsl[i].constantRegisters;
+    }
+    forEachStage(
+        [&](const EntryPoint& entryPoint, EffectDesc::Stage& stage)
+        {
+            stage.shader = shaders[entryPoint];
+            const UINT most = CountConstantRegisters(stage.profile);
+            if (stage.shader && registers[entryPoint] > most)
+                throw CompileError("ERROR: '" + stage.function +
+                                   "' : the parameters that it reads take more than the " + std::to_string(most) +
+                                   " constant registers of " + stage.profile + ": " +
+                                   std::to_string(registers[entryPoint]));
+        });
 }
 
 /// A real effect makes its shaders on the device when it is created, and fails there if the device refuses one; the

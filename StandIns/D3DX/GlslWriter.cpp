@@ -85,15 +85,15 @@ std::string Detach(const std::string& glsl)
 
 } // namespace
 
-std::vector<Shader> GlslWriter::Write(const std::vector<std::vector<unsigned>>& spirv,
-                                      const std::vector<EntryPoint>& entryPoints, EffectDesc& effect)
+std::vector<GlslWriter::Translation> GlslWriter::Write(const std::vector<std::vector<unsigned>>& spirv,
+                                                       const std::vector<EntryPoint>& entryPoints, EffectDesc& effect)
 {
     std::vector<GlslWriter> writers;
     for (std::size_t i = 0; i < spirv.size(); ++i)
         writers.push_back(GlslWriter(spirv[i], entryPoints[i].first));
     const Places places = PlaceParameters(writers, effect);
 
-    std::vector<Shader> shaders;
+    std::vector<Translation> shaders;
     for (GlslWriter& writer : writers)
         shaders.push_back(writer.Write(places, effect));
     return shaders;
@@ -174,15 +174,20 @@ GlslWriter::Places GlslWriter::PlaceParameters(const std::vector<GlslWriter>& wr
     return places;
 }
 
-Shader GlslWriter::Write(const Places& places, const EffectDesc& effect)
+GlslWriter::Translation GlslWriter::Write(const Places& places, const EffectDesc& effect)
 {
     MoveParameters(places);
-    Shader shader;
+    Translation translation{{}, 0};
+    Shader& shader = translation.shader;
     shader.samplers = AssignSamplers(effect);
     shader.statements =
         Connect(SPVC_RESOURCE_TYPE_STAGE_INPUT) + "effectMain();\n" + Connect(SPVC_RESOURCE_TYPE_STAGE_OUTPUT);
     shader.declarations = Detach(Compile());
-    return shader;
+
+    // Each parameter starts a register, and so does each element of an array and each column of a matrix.
+    for (const auto& entry : m_members)
+        translation.constantRegisters += static_cast<UINT>(RoundUp(entry.second.bytes) / RegisterBytes);
+    return translation;
 }
 
 void GlslWriter::MoveParameters(const Places& places)

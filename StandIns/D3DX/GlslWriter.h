@@ -12,10 +12,16 @@ namespace standin
 class GlslWriter
 {
 public:
+    struct Translation
+    {
+        Shader shader;
+        UINT constantRegisters; ///< that Direct3D 9 gives the parameters that the shader reads
+    };
+
     /// One shader for each entry point. The uniform block holds only the parameters that some shader reads, as a real
     /// device's constant registers do; the effect notes where they lie. Throws a CompileError.
-    static std::vector<Shader> Write(const std::vector<std::vector<unsigned>>& spirv,
-                                     const std::vector<EntryPoint>& entryPoints, EffectDesc& effect);
+    static std::vector<Translation> Write(const std::vector<std::vector<unsigned>>& spirv,
+                                          const std::vector<EntryPoint>& entryPoints, EffectDesc& effect);
 
 private:
     /// A parameter that the shader reads, as glslang placed it in its block.
@@ -31,7 +37,7 @@ private:
     GlslWriter(const std::vector<unsigned>& spirv, ShaderStage stage);
 
     static Places PlaceParameters(const std::vector<GlslWriter>& writers, EffectDesc& effect);
-    Shader Write(const Places& places, const EffectDesc& effect);
+    Translation Write(const Places& places, const EffectDesc& effect);
 
     std::vector<spvc_reflected_resource> List(spvc_resource_type type) const;
     void MoveParameters(const Places& places);

@@ -78,7 +78,7 @@ std::string DarkerSky(std::initializer_list<std::pair<const char*, std::string>>
         edits);
 }
 
-/// 9,990 parameters that the sky's shader adds up: as many members of the constant block as OpenGL's parser takes.
+/// 9,990 parameters that the sky's shader adds up.
 std::string SkyReadingManyParameters()
 {
     std::string sum = "    float sum = 0;\n";
@@ -187,8 +187,9 @@ const Case Cases[] = {
      "", "", Shows::Resource,
      BUILDING "ERROR: 'lut' : the parameters that the shaders read take 65664 bytes, more than the 65536 of the "
               "device's constant block"},
+    // Direct3D 9 has 32 constant registers for the sky's shader; OpenGL would take a minute to build this one.
     {"9990ReadParameters", WriteSky(SkyReadingManyParameters), "", "", Shows::Resource,
-     BUILDING "ERROR: the device cannot build pass 1 of the technique orvel_sky: "},
+     BUILDING "ERROR: 'SkyPS' : the parameters that it reads take more than the 32 constant registers of ps_2_0: 9995"},
     // Colours beyond the tables' range burn as white as one at its edge.
     {"ASunColourOf1point4e37", nullptr, "VX SET SUN COLOR 1.4e37, 1.4e37, 1.4e37", "VX SET SUN COLOR 1e5, 1e5, 1e5",
      Shows::Resource, ""},

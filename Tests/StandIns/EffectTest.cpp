@@ -1,3 +1,4 @@
+#include "StandIns/Direct3D9/Program.h"
 #include "StandIns/Win32/Module.h"
 #include "Tests/StandIns/Quad.h"
 
@@ -169,28 +170,6 @@ TEST_F(Effects, ParametersThatNoShaderReadsTakeNoPlaceOnTheDevice)
     EXPECT_TRUE(IsNear(device.ReadTarget().At(2, 1), {0.25f, 0.5f, 0.75f, 0.125f}));
 }
 
-// An effect from memory is the program's own, built when it first draws. OpenGL's parser takes no block of this many.
-TEST_F(Effects, ADrawWithShadersThatTheDeviceCannotBuildIsRefused)
-{
-    std::string parameters, sum;
-    for (int i = 0; i < 9990; ++i)
-    {
-        parameters += "float p" + std::to_string(i) + ";\n";
-        sum += "    sum += p" + std::to_string(i) + ";\n";
-    }
-    ASSERT_EQ(Compile(parameters + "float4 Main() : COLOR\n{\n    float sum = 0;\n" + sum +
-                      "    return sum;\n}\ntechnique t { pass { PixelShader = compile ps_3_0 Main(); } }"),
-              D3D_OK)
-        << errors;
-
-    Open("t");
-    EXPECT_EQ(DrawQuad(device), D3DERR_INVALIDCALL);
-    Close();
-    EXPECT_THAT(device.Control().GetComplaints(),
-                testing::ElementsAre(HasSubstr("OpenGL cannot build the shaders (0:")));
-    EXPECT_EQ(device.Control().CountDraws(), 0);
-}
-
 TEST_F(Effects, SamplersTakeTheirTexturesAndStatesAndEndGivesTheDeviceItsOwnBack)
 {
     ASSERT_EQ(Compile(Source), D3D_OK) << errors;
@@ -298,6 +277,8 @@ TEST_F(Effects, ErrorsNameTheirLineOrTheirCause)
         {shader, "no techniques"},
         {"float4 big[4100];\nfloat4 Main() : COLOR { return big[4099]; }\n" + technique,
          "'big' : the parameters that the shaders read take 65600 bytes, more than the 65536"},
+        {"float4 many[32];\nfloat more;\nfloat4 Main() : COLOR { return many[31] + more; }\n" + technique,
+         "'Main' : the parameters that it reads take more than the 32 constant registers of ps_2_0: 33"},
         {huge + shader + technique, "'huge6' : the parameters hold more than 1048576 floats"},
     };
     for (const auto& [source, message] : cases)
@@ -327,6 +308,14 @@ TEST_F(Effects, ComeFromResourcesAndAMissingSourceIsInvalidData)
     ASSERT_EQ(fromResource(5), D3D_OK);
     effect.reset(created);
     EXPECT_EQ(Shade("values").r, 3);
+}
+
+// Whatever an effect lets through, the device says why OpenGL cannot build a program, and does not end the process.
+TEST(Programs, SayWhyOpenGLCannotBuildThem)
+{
+    const auto broken = std::make_shared<const standin::Shader>(standin::Shader{"float 1;", "", {}});
+    EXPECT_THAT(standin::Program::Get(nullptr, broken).GetFailure(), HasSubstr("error"));
+    EXPECT_EQ(standin::Program::Get(nullptr, nullptr).GetFailure(), "");
 }
 
 } // namespace
