@@ -90,8 +90,10 @@ void CompileShaders(EffectDesc& effect, Isolation isolation)
         [&](const EntryPoint& entryPoint, EffectDesc::Stage& stage)
         {
             stage.shader = shaders[entryPoint];
+            if (!stage.shader)
+                return;
             const UINT most = CountConstantRegisters(stage.profile);
-            if (stage.shader && registers[entryPoint] > most)
+            if (registers[entryPoint] > most)
                 throw CompileError("ERROR: '" + stage.function +
                                    "' : the parameters that it reads take more than the " + std::to_string(most) +
                                    " constant registers of " + stage.profile + ": " +
