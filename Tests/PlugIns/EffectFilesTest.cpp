@@ -55,7 +55,7 @@ std::string SkyEffect()
     return ReadShippedEffect("orvel_sky.fx");
 }
 
-/// The text with the first of each pair of texts put in the place of the second.
+/// The text with the second of each pair put in the place of the first.
 std::string Edit(std::string text, std::initializer_list<std::pair<const char*, std::string>> edits)
 {
     for (const auto& [from, to] : edits)
@@ -111,15 +111,15 @@ void PrintTo(const Case& c, std::ostream* out)
     *out << c.name;
 }
 
-/// Makes orvel_sky.fx in some other way.
+/// Makes the sky effect's file with `make`.
 const auto MakeSky = [](std::function<void(const fs::path&)> make)
 { return [=](const fs::path& shaders) { make(shaders / "orvel_sky.fx"); }; };
 
 const auto WriteSky = [](std::function<std::string()> text)
 { return MakeSky([=](const fs::path& path) { std::ofstream(path, std::ios::binary) << text(); }); };
 
-/// Every effect that a frame draws lacks a parameter that its renderer sets, and the sky is darker. The tone mapping
-/// stops, as it should, without a parameter of gamma.fx, so that file stays out.
+/// Each effect that a frame draws lacks a parameter that its renderer sets, and the sky is darker. Without a parameter
+/// of gamma.fx the tone mapping stops, as it should, so that file stays out.
 void WriteEffectsLackingParameters(const fs::path& shaders)
 {
     const auto write = [&](const char* name, std::string text) { std::ofstream(shaders / name) << text; };
