@@ -3,14 +3,20 @@
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
-// The Time column of these is the plug-in's own. The CPU column includes the device and D3DX.
+// The Time column of these is the plug-in's own, but for VXInit. The CPU column includes the device and D3DX.
 
 namespace
 {
@@ -208,5 +214,79 @@ BENCHMARK(LateFrame)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(FramesPerHour);
+
+namespace fs = std::filesystem;
+
+/// Seconds that "VX INIT" takes in a new brumelo-host, in a game's folders whose shader folder `makeShaders` fills: the
+/// whole start of the plug-in, with every effect compiled from its file or its resource, device and D3DX included, in
+/// a process whose caches are cold. Negative when the host failed.
+double TimeInitInNewHost(const std::function<void(const fs::path&)>& makeShaders)
+{
+    std::string pattern = fs::temp_directory_path() / "brumelo-XXXXXX";
+    const fs::path game = mkdtemp(pattern.data()), bin = game / "bin", shaders = game / "Media/Shaders";
+    fs::create_directories(bin);
+    fs::create_directories(shaders);
+    const fs::path textures = fs::read_symlink("/proc/self/exe").parent_path();
+    for (const char* texture : {"Cirrus.jpg", "Rain.jpg", "SunFlare.dds"})
+        fs::create_symlink(textures / texture, bin / texture);
+    makeShaders(shaders);
+
+    // The host answers each question as soon as it has run the lines before it.
+    std::ofstream(bin / "start.vx") << "VX GET LIGHT COLOR\nVX INIT 1, " << StepsPerHour << "\nVX GET LIGHT COLOR\n";
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point answers[2];
+    char line[64];
+    const std::string command = "cd '" + bin.string() + "' && '" HOST_PROGRAM "' start.vx 2>/dev/null";
+    FILE* host = popen(command.c_str(), "r");
+    int answered = 0;
+    while (answered < 2 && std::fgets(line, sizeof line, host))
+        answers[answered++] = Clock::now();
+    const int status = pclose(host);
+    fs::remove_all(game);
+
+    const std::chrono::duration<double> elapsed = answers[1] - answers[0];
+    return answered == 2 && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? elapsed.count() : -1;
+}
+
+/// Modders copy the shipped effects into the shader folder and edit them.
+void CopyShippedEffects(const fs::path& shaders)
+{
+    for (const fs::directory_entry& effect : fs::directory_iterator(SHADER_DIR))
+        if (effect.path().extension() == ".fx")
+            fs::copy_file(effect.path(), shaders / effect.path().filename());
+}
+
+/// The sky effect after 10,000 parameters that no shader reads.
+void WriteTenThousandParameters(const fs::path& shaders)
+{
+    std::ofstream file(shaders / "orvel_sky.fx");
+    for (int i = 0; i < 10000; ++i)
+        file << "float unused" << i << ";\n";
+    file << std::ifstream(fs::path(SHADER_DIR) / "orvel_sky.fx").rdbuf();
+}
+
+void VXInit(benchmark::State& timing, const std::function<void(const fs::path&)>& makeShaders)
+{
+    for (auto _ : timing)
+    {
+        const double seconds = TimeInitInNewHost(makeShaders);
+        if (seconds < 0)
+            timing.SkipWithError("brumelo-host failed");
+        else
+            timing.SetIterationTime(seconds);
+    }
+}
+BENCHMARK_CAPTURE(VXInit, NoFiles, [](const fs::path&) {})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(VXInit, ShippedEffects, CopyShippedEffects)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(VXInit, TenThousandParameters, WriteTenThousandParameters)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
 
 } // namespace

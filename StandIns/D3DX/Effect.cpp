@@ -38,20 +38,6 @@ bool IsScalar(const Parameter& parameter)
     return IsVector(parameter) && parameter.columns == 1;
 }
 
-void ReleaseTexture(IDirect3DBaseTexture9* texture)
-{
-    texture->Release();
-}
-
-template <class Entry>
-Entry* Find(std::vector<Entry>& entries, D3DXHANDLE handle)
-{
-    for (Entry& entry : entries)
-        if (handle == &entry.handle || (handle && entry.desc.name == handle))
-            return &entry;
-    return nullptr;
-}
-
 bool HasProfile(const D3DCAPS9& caps, const std::string& profile)
 {
     if (profile.empty())
@@ -75,34 +61,61 @@ const std::vector<Shader::Sampler>& GetSamplers(const EffectDesc::Pass& pass)
 
 } // namespace
 
-Effect::Effect(Device& device, const EffectDesc& desc)
-    : Unknown(device, ObjectKind::Effect), m_desc(desc), m_technique(&desc.techniques.front())
+template <class Entry>
+template <class Desc>
+Effect::Directory<Entry>::Directory(const std::vector<Desc>& descs)
 {
-    for (const Parameter& parameter : desc.parameters)
-        m_values.push_back({parameter, parameter.initial, {nullptr, ReleaseTexture}});
-    for (const EffectDesc::Technique& technique : desc.techniques)
-        m_techniques.push_back({technique});
+    m_entries.reserve(descs.size());
+    for (const Desc& desc : descs)
+        m_entries.push_back({desc});
+    for (Entry& entry : m_entries)
+    {
+        m_byHandle.emplace(&entry.handle, &entry);
+        m_byName.emplace(entry.desc.name, &entry);
+    }
+}
+
+template <class Entry>
+Entry* Effect::Directory<Entry>::Find(D3DXHANDLE handle)
+{
+    if (!handle)
+        return nullptr;
+    if (const auto found = m_byHandle.find(handle); found != m_byHandle.end())
+        return found->second;
+    const auto named = m_byName.find(handle);
+    return named == m_byName.end() ? nullptr : named->second;
+}
+
+Effect::Effect(Device& device, const EffectDesc& desc)
+    : Unknown(device, ObjectKind::Effect), m_desc(desc), m_values(desc.parameters), m_techniques(desc.techniques),
+      m_technique(&desc.techniques.front())
+{
+    for (const Value& value : m_values.GetEntries())
+        if (value.desc.firstFloat)
+            m_constants.push_back(&value);
 }
 
 HRESULT Effect::GetDesc(D3DXEFFECT_DESC* desc)
 {
-    *desc = {static_cast<UINT>(m_values.size()), static_cast<UINT>(m_techniques.size())};
+    *desc = {static_cast<UINT>(m_values.GetEntries().size()), static_cast<UINT>(m_techniques.GetEntries().size())};
     return D3D_OK;
 }
 
 D3DXHANDLE Effect::GetParameter(D3DXHANDLE parent, UINT index)
 {
-    return !parent && index < m_values.size() ? &m_values[index].handle : nullptr;
+    const auto& values = m_values.GetEntries();
+    return !parent && index < values.size() ? &values[index].handle : nullptr;
 }
 
 D3DXHANDLE Effect::GetTechnique(UINT index)
 {
-    return index < m_techniques.size() ? &m_techniques[index].handle : nullptr;
+    const auto& techniques = m_techniques.GetEntries();
+    return index < techniques.size() ? &techniques[index].handle : nullptr;
 }
 
 HRESULT Effect::GetParameterDesc(D3DXHANDLE parameter, D3DXPARAMETER_DESC* desc)
 {
-    const Value* value = Find(m_values, parameter);
+    const Value* value = m_values.Find(parameter);
     if (!value)
         return D3DERR_INVALIDCALL;
     *desc = {value->desc.name.c_str()};
@@ -111,7 +124,7 @@ HRESULT Effect::GetParameterDesc(D3DXHANDLE parameter, D3DXPARAMETER_DESC* desc)
 
 HRESULT Effect::GetTechniqueDesc(D3DXHANDLE technique, D3DXTECHNIQUE_DESC* desc)
 {
-    const Technique* found = Find(m_techniques, technique);
+    const Technique* found = m_techniques.Find(technique);
     if (!found)
         return D3DERR_INVALIDCALL;
     *desc = {found->desc.name.c_str(), static_cast<UINT>(found->desc.passes.size())};
@@ -121,20 +134,20 @@ HRESULT Effect::GetTechniqueDesc(D3DXHANDLE technique, D3DXTECHNIQUE_DESC* desc)
 D3DXHANDLE Effect::GetParameterByName(D3DXHANDLE parent, LPCSTR name)
 {
     const DeviceTime time;
-    const Value* value = parent ? nullptr : Find(m_values, name);
+    const Value* value = parent ? nullptr : m_values.Find(name);
     return value ? &value->handle : nullptr;
 }
 
 D3DXHANDLE Effect::GetTechniqueByName(LPCSTR name)
 {
-    const Technique* technique = Find(m_techniques, name);
+    const Technique* technique = m_techniques.Find(name);
     return technique ? &technique->handle : nullptr;
 }
 
 Effect::Value* Effect::FindValue(D3DXHANDLE handle, bool (*fits)(const Parameter&))
 {
     const DeviceTime time;
-    Value* value = Find(m_values, handle);
+    Value* value = m_values.Find(handle);
     if (value && fits(value->desc))
         return value;
     GetDevice().Complain(value ? "The parameter " + value->desc.name + " has another type."
@@ -184,7 +197,7 @@ HRESULT Effect::SetTexture(D3DXHANDLE parameter, IDirect3DBaseTexture9* texture)
 
 HRESULT Effect::OnLostDevice()
 {
-    for (Value& value : m_values)
+    for (Value& value : m_values.GetEntries())
         if (value.texture && Resource::From(value.texture.get())->IsInDefaultPool())
             value.texture.reset();
     return D3D_OK;
@@ -192,7 +205,7 @@ HRESULT Effect::OnLostDevice()
 
 HRESULT Effect::SetTechnique(D3DXHANDLE technique)
 {
-    const Technique* found = Find(m_techniques, technique);
+    const Technique* found = m_techniques.Find(technique);
     if (!found)
         return GetDevice().Complain("The effect has no such technique.");
     if (m_saved)
@@ -203,7 +216,7 @@ HRESULT Effect::SetTechnique(D3DXHANDLE technique)
 
 HRESULT Effect::ValidateTechnique(D3DXHANDLE technique)
 {
-    const Technique* found = Find(m_techniques, technique);
+    const Technique* found = m_techniques.Find(technique);
     if (!found)
         return D3DERR_INVALIDCALL;
     const auto& passes = found->desc.passes;
@@ -251,7 +264,7 @@ void Effect::Apply(const EffectDesc::Pass& pass)
         for (const auto& [type, value] : sampler.states)
             state.samplers[use.unit].states[type] = value;
         if (sampler.texture)
-            GetDevice().SetTexture(use.unit, m_values[*sampler.texture].texture.get());
+            GetDevice().SetTexture(use.unit, m_values.GetEntries()[*sampler.texture].texture.get());
     }
     if (pass.vertex.shader)
         state.vertexShader = pass.vertex.shader;
@@ -264,16 +277,16 @@ std::vector<float> Effect::PackConstants() const
 {
     // Each element of an array, and each column of a matrix, starts a register of four floats.
     std::vector<float> block(m_desc.blockFloats);
-    for (const Value& value : m_values)
+    for (const Value* value : m_constants)
     {
-        const Parameter& desc = value.desc;
-        for (UINT i = 0; desc.firstFloat && i < value.floats.size(); ++i)
+        const Parameter& desc = value->desc;
+        for (UINT i = 0; i < value->floats.size(); ++i)
         {
             const UINT column = i % desc.columns, row = i / desc.columns % desc.rows;
             const UINT element = i / (desc.columns * desc.rows);
             const UINT place =
                 desc.shape == Shape::Matrix ? 4 * (element * desc.columns + column) + row : 4 * element + column;
-            block.at(*desc.firstFloat + place) = value.floats[i];
+            block.at(*desc.firstFloat + place) = value->floats[i];
         }
     }
     return block;

@@ -5,6 +5,9 @@
 
 #include <d3dx9.h>
 
+#include <string_view>
+#include <unordered_map>
+
 namespace standin
 {
 
@@ -46,8 +49,9 @@ private:
     struct Value
     {
         const EffectDesc::Parameter& desc;
-        std::vector<float> floats;
-        std::unique_ptr<IDirect3DBaseTexture9, void (*)(IDirect3DBaseTexture9*)> texture; ///< holds a reference
+        std::vector<float> floats = desc.initial;
+        std::unique_ptr<IDirect3DBaseTexture9, void (*)(IDirect3DBaseTexture9*)> texture{
+            nullptr, [](IDirect3DBaseTexture9* held) { held->Release(); }}; ///< holds a reference
 
         /// Handles point at an empty text, so that one from another effect matches no name here.
         char handle = 0;
@@ -59,6 +63,26 @@ private:
         char handle = 0;
     };
 
+    /// Entries by handle and by name, each found in the same time however many the effect has.
+    template <class Entry>
+    class Directory
+    {
+    public:
+        template <class Desc>
+        explicit Directory(const std::vector<Desc>& descs);
+
+        /// Null for a handle or a name that is not this effect's.
+        Entry* Find(D3DXHANDLE handle);
+
+        std::vector<Entry>& GetEntries() { return m_entries; }
+        const std::vector<Entry>& GetEntries() const { return m_entries; }
+
+    private:
+        std::vector<Entry> m_entries;
+        std::unordered_map<D3DXHANDLE, Entry*> m_byHandle;
+        std::unordered_map<std::string_view, Entry*> m_byName; ///< the first of a name
+    };
+
     /// Null, with a complaint, unless the parameter exists and fits.
     Value* FindValue(D3DXHANDLE handle, bool (*fits)(const EffectDesc::Parameter&));
     bool CanRun(const EffectDesc::Pass& pass) const;
@@ -67,8 +91,9 @@ private:
     void Restore(const EffectDesc::Pass& pass);
 
     const EffectDesc& m_desc;
-    std::vector<Value> m_values;
-    std::vector<Technique> m_techniques;
+    Directory<Value> m_values;
+    Directory<Technique> m_techniques;
+    std::vector<const Value*> m_constants; ///< those that the shaders read, which have a place in the uniform block
     const EffectDesc::Technique* m_technique;
     bool m_inPass = false;              ///< between BeginPass and EndPass
     std::optional<DeviceState> m_saved; ///< between Begin and End

@@ -4,6 +4,7 @@
 #include "StandIns/D3DX/EffectParser.h"
 #include "StandIns/D3DX/GlslWriter.h"
 #include "StandIns/D3DX/Hlsl.h"
+#include "StandIns/Direct3D9/Program.h"
 
 #include <algorithm>
 #include <optional>
@@ -21,8 +22,19 @@ std::string WriteDefines(const D3DXMACRO* defines)
     return text;
 }
 
+/// The most floats that the parameters hold together. Those that the shaders read fit the device's constant block; the
+/// others only take memory, and one line of text can declare 160,000 floats.
+constexpr std::size_t MaxParameterFloats = MaxEffectBytes / sizeof(float);
+
 void FindInitialValues(EffectDesc& effect, Isolation isolation)
 {
+    std::size_t floats = 0;
+    for (const EffectDesc::Parameter& parameter : effect.parameters)
+        if ((floats += std::size_t{std::max(parameter.elements, 1u)} * parameter.rows * parameter.columns) >
+            MaxParameterFloats)
+            throw CompileError("ERROR: '" + parameter.name + "' : the parameters hold more than " +
+                               std::to_string(MaxParameterFloats) + " floats");
+
     auto constants = EvaluateConstants(effect.hlsl, isolation);
     for (EffectDesc::Parameter& parameter : effect.parameters)
     {
@@ -32,6 +44,17 @@ void FindInitialValues(EffectDesc& effect, Isolation isolation)
         parameter.initial = constants[constant];
         parameter.initial.resize(std::max(parameter.elements, 1u) * parameter.rows * parameter.columns);
     }
+}
+
+/// The float constant registers of Direct3D 9's shader models. They also keep a shader to as many parameters as
+/// OpenGL builds quickly.
+UINT CountConstantRegisters(const std::string& profile)
+{
+    if (profile == "vs_1_1")
+        return 96;
+    if (profile[0] == 'v')
+        return 256;
+    return profile == "ps_3_0" ? 224 : 32;
 }
 
 /// glslang takes all shaders at once, each of them once however many passes run it, in the order of first use.
@@ -57,9 +80,42 @@ void CompileShaders(EffectDesc& effect, Isolation isolation)
         });
 
     const std::vector<std::vector<unsigned>> spirv = CompileHlsl(effect.hlsl, entryPoints, isolation);
+    std::vector<GlslWriter::Translation> glsl = GlslWriter::Write(spirv, entryPoints, effect);
+    std::map<EntryPoint, UINT> registers;
     for (std::size_t i = 0; i < entryPoints.size(); ++i)
-        shaders[entryPoints[i]] = std::make_shared<Shader>(GlslWriter::Write(spirv[i], entryPoints[i].first, effect));
-    forEachStage([&](const EntryPoint& entryPoint, EffectDesc::Stage& stage) { stage.shader = shaders[entryPoint]; });
+    {
+        shaders[entryPoints[i]] = std::make_shared<Shader>(std::move(glsl[i].shader));
+        registers[entryPoints[i]] = glsl[i].constantRegisters;
+    }
+    forEachStage(
+        [&](const EntryPoint& entryPoint, EffectDesc::Stage& stage)
+        {
+            stage.shader = shaders[entryPoint];
+            if (!stage.shader)
+                return;
+            const UINT most = CountConstantRegisters(stage.profile);
+            if (registers[entryPoint] > most)
+                throw CompileError("ERROR: '" + stage.function +
+                                   "' : the parameters that it reads take more than the " + std::to_string(most) +
+                                   " constant registers of " + stage.profile + ": " +
+                                   std::to_string(registers[entryPoint]));
+        });
+}
+
+/// A real effect makes its shaders on the device when it is created, and fails there if the device refuses one; the
+/// stand-in device builds a program when it first draws with it, and refuses the draw if it cannot. Text from outside
+/// the program is built at once, so that such an effect fails where the caller can take another.
+void BuildPrograms(const EffectDesc& effect)
+{
+    for (const EffectDesc::Technique& technique : effect.techniques)
+        for (std::size_t pass = 0; pass < technique.passes.size(); ++pass)
+        {
+            const EffectDesc::Pass& shaders = technique.passes[pass];
+            const std::string& failure = Program::Get(shaders.vertex.shader, shaders.pixel.shader).GetFailure();
+            if (!failure.empty())
+                throw CompileError("ERROR: the device cannot build pass " + std::to_string(pass + 1) +
+                                   " of the technique " + technique.name + ": " + failure);
+        }
 }
 
 } // namespace
@@ -83,6 +139,8 @@ const EffectDesc& CompileEffect(const std::string& source, const D3DXMACRO* defi
         EffectParser::Parse(text ? *text : PreprocessHlsl(source, lines, file, MaxEffectBytes, isolation));
     FindInitialValues(effect, isolation);
     CompileShaders(effect, isolation);
+    if (isolation.deadline)
+        BuildPrograms(effect);
     return compiled[std::move(key)] = std::move(effect);
 }
 

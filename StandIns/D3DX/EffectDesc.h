@@ -28,7 +28,7 @@ struct EffectDesc
 
         bool initialised = false;       ///< its initialiser moved to the static constant, see InitialSuffix
         std::vector<float> initial;     ///< compiler: element by element, row by row
-        std::optional<UINT> firstFloat; ///< compiler: its place in the uniform block, if there is a block
+        std::optional<UINT> firstFloat; ///< compiler: its place in the uniform block, if a shader reads it
     };
 
     struct Sampler
@@ -66,7 +66,7 @@ struct EffectDesc
     std::string hlsl;
     static constexpr char InitialSuffix[] = "_initialValue";
 
-    UINT blockFloats = 0; ///< compiler: size of the uniform block
+    UINT blockFloats = 0; ///< compiler: size of the uniform block, which holds the parameters that shaders read
 };
 
 } // namespace standin

@@ -101,6 +101,10 @@ HRESULT Device::CheckDraw(UINT stride, const Translation& translation)
         return Complain("The stride is shorter than the declared vertex.");
     if (m_state.TestsDepth() && !Covers(*m_state.depthBuffer, *m_state.target))
         return Complain("The depth buffer is smaller than the render target.");
+    const std::string& failure =
+        Program::Get(Program::ChooseVertexShader(m_state), Program::ChoosePixelShader(m_state)).GetFailure();
+    if (!failure.empty())
+        return refuse("OpenGL cannot build the shaders (" + failure + ")");
 
     for (const Shader::Sampler& use : Program::ChoosePixelShader(m_state)->samplers)
     {

@@ -148,7 +148,7 @@ void Pipeline::BindShaders(const DeviceState& state, const Translation& translat
     for (const Shader::Sampler& use : pixelShader->samplers)
         BindSampler(use, state.samplers[use.unit], translation.samplers[use.unit]);
 
-    m_programs.try_emplace({vertexShader, pixelShader}, *vertexShader, *pixelShader).first->second.Use(state);
+    Program::Get(vertexShader, pixelShader).Use(state);
     glNamedBufferData(m_constantBuffer, state.constants.size() * sizeof(float), state.constants.data(), GL_STREAM_DRAW);
     glBindBufferBase(GL_UNIFORM_BUFFER, 0, m_constantBuffer);
 }

@@ -34,7 +34,6 @@ private:
 
     unsigned m_framebuffer = 0, m_vertexArray = 0, m_vertexBuffer = 0, m_constantBuffer = 0;
     std::array<unsigned, SamplerCount> m_samplers{};
-    std::map<std::pair<std::shared_ptr<const Shader>, std::shared_ptr<const Shader>>, Program> m_programs;
 };
 
 } // namespace standin

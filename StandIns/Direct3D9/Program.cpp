@@ -1,6 +1,6 @@
 #include "StandIns/Direct3D9/Program.h"
 
-#include "StandIns/Direct3D9/Fatal.h"
+#include "StandIns/Direct3D9/Context.h"
 
 #include <epoxy/gl.h>
 
@@ -68,24 +68,27 @@ std::shared_ptr<const Shader> MakeShader(Shader shader)
     return std::make_shared<const Shader>(std::move(shader));
 }
 
-void Attach(GLuint program, GLenum stage, const Shader& shader, const char* interface, const char* ending)
+const std::shared_ptr<const Shader>& GetTransform()
 {
-    const char* pieces[] = {"#version 450\n", shader.declarations.c_str(), interface, shader.statements.c_str(),
-                            ending};
-    const GLuint object = glCreateShader(stage);
-    glShaderSource(object, std::size(pieces), pieces, nullptr);
-    glCompileShader(object);
+    static const auto transform = MakeShader({"", TransformStatements, {}});
+    return transform;
+}
 
-    GLint compiled = 0;
-    glGetShaderiv(object, GL_COMPILE_STATUS, &compiled);
-    if (!compiled)
-    {
-        char log[4096] = "";
-        glGetShaderInfoLog(object, sizeof log, nullptr, log);
-        Fatal(log + shader.declarations + shader.statements);
-    }
-    glAttachShader(program, object);
-    glDeleteShader(object);
+const std::shared_ptr<const Shader>& GetPlain()
+{
+    static const auto plain = MakeShader({"", "outColour[0] = inColour[0];", {}});
+    return plain;
+}
+
+/// What OpenGL says of a shader or a program, as far as 4 KB go.
+std::string GetLog(void (*read)(GLuint, GLsizei, GLsizei*, GLchar*), GLuint object)
+{
+    char log[4096] = "";
+    read(object, sizeof log, nullptr, log);
+    std::string text = log;
+    while (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    return text;
 }
 
 } // namespace
@@ -93,20 +96,18 @@ void Attach(GLuint program, GLenum stage, const Shader& shader, const char* inte
 const std::shared_ptr<const Shader>& Program::ChooseVertexShader(const DeviceState& state)
 {
     static const auto preTransformed = MakeShader({"", PreTransformedStatements, {}});
-    static const auto transform = MakeShader({"", TransformStatements, {}});
     if (state.vertexLayout->preTransformed)
         return preTransformed;
-    return state.vertexShader ? state.vertexShader : transform;
+    return state.vertexShader ? state.vertexShader : GetTransform();
 }
 
 const std::shared_ptr<const Shader>& Program::ChoosePixelShader(const DeviceState& state)
 {
-    static const auto plain = MakeShader({"", "outColour[0] = inColour[0];", {}});
     static std::map<std::string, std::shared_ptr<const Shader>> textured;
     if (state.pixelShader)
         return state.pixelShader;
     if (!state.samplers[0].texture)
-        return plain;
+        return GetPlain();
 
     // Stage 0 of the fixed function, as far as CanShowStages lets it come.
     const auto& stage = state.stages[0];
@@ -161,20 +162,58 @@ std::optional<std::string> Program::FindUnshownStage(const DeviceState& state)
     return std::nullopt;
 }
 
+const Program& Program::Get(const std::shared_ptr<const Shader>& vertexShader,
+                            const std::shared_ptr<const Shader>& pixelShader)
+{
+    static std::map<std::pair<std::shared_ptr<const Shader>, std::shared_ptr<const Shader>>, Program> programs;
+    const auto key = std::pair(vertexShader ? vertexShader : GetTransform(), pixelShader ? pixelShader : GetPlain());
+    if (const auto found = programs.find(key); found != programs.end())
+        return found->second;
+    UseContext();
+    return programs.emplace(key, Program(*key.first, *key.second)).first->second;
+}
+
+unsigned Program::GetMaxBlockBytes()
+{
+    static const unsigned bytes = []
+    {
+        UseContext();
+        GLint size = 0;
+        glGetIntegerv(GL_MAX_UNIFORM_BLOCK_SIZE, &size);
+        return static_cast<unsigned>(size);
+    }();
+    return bytes;
+}
+
 Program::Program(const Shader& vertexShader, const Shader& pixelShader) : m_program(glCreateProgram())
 {
-    Attach(m_program, GL_VERTEX_SHADER, vertexShader, VertexInterface, VertexEnding);
-    Attach(m_program, GL_FRAGMENT_SHADER, pixelShader, PixelInterface, PixelEnding);
+    if (!Attach(GL_VERTEX_SHADER, vertexShader, VertexInterface, VertexEnding) ||
+        !Attach(GL_FRAGMENT_SHADER, pixelShader, PixelInterface, PixelEnding))
+        return;
     glLinkProgram(m_program);
 
     GLint linked = 0;
     glGetProgramiv(m_program, GL_LINK_STATUS, &linked);
     if (!linked)
-    {
-        char log[4096] = "";
-        glGetProgramInfoLog(m_program, sizeof log, nullptr, log);
-        Fatal(log);
-    }
+        m_failure = GetLog(glGetProgramInfoLog, m_program);
+}
+
+bool Program::Attach(unsigned stage, const Shader& shader, const char* interface, const char* ending)
+{
+    const char* pieces[] = {"#version 450\n", shader.declarations.c_str(), interface, shader.statements.c_str(),
+                            ending};
+    const GLuint object = glCreateShader(stage);
+    glShaderSource(object, std::size(pieces), pieces, nullptr);
+    glCompileShader(object);
+
+    GLint compiled = 0;
+    glGetShaderiv(object, GL_COMPILE_STATUS, &compiled);
+    if (!compiled)
+        m_failure = GetLog(glGetShaderInfoLog, object);
+    else
+        glAttachShader(m_program, object);
+    glDeleteShader(object);
+    return compiled;
 }
 
 void Program::Use(const DeviceState& state) const

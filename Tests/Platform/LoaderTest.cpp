@@ -129,8 +129,8 @@ TEST_F(Loader, FallsBackToTheResourceWhenTheFileCrashesTheCompiler)
     }
 }
 
-// A renderer takes its techniques and parameters by name, and one that is not there draws wrongly without a word.
-TEST_F(Loader, FallsBackToTheResourceWhenTheFileLacksWhatTheResourceHas)
+// A renderer takes its techniques by name, and one that is not there draws nothing without a word.
+TEST_F(Loader, FallsBackToTheResourceWhenTheFileLacksATechniqueOrAPass)
 {
     const struct
     {
@@ -139,7 +139,6 @@ TEST_F(Loader, FallsBackToTheResourceWhenTheFileLacksWhatTheResourceHas)
         {"orvel_sky.fx", "technique orvel_sky\n", "technique orvel_sky_renamed\n", "the technique orvel_sky"},
         {"orvel_rain.fx", "technique orvel_rain\n", "technique orvel_rain {}\ntechnique orvel_rain_unused\n",
          "pass 1 of the technique orvel_rain"},
-        {"orvel_rain.fx", "intensity", "strength", "the parameter intensity"},
     };
     for (const auto& c : cases)
     {
@@ -151,8 +150,43 @@ TEST_F(Loader, FallsBackToTheResourceWhenTheFileLacksWhatTheResourceHas)
         const CapturedOutput caseErrors(std::cerr);
         ASSERT_EQ(CreateDX9Effect(stage, *effect.Receive(), c.file), S_OK) << c.file;
         EXPECT_EQ(caseErrors.GetText(), "Not using " + GetPath(c.file) + ": it lacks " + c.missing + "\n");
-        EXPECT_FALSE(Has("strength")) << "the resource's effect";
         EXPECT_EQ(effect->ValidateTechnique(effect->GetTechniqueByName("orvel_sky_renamed")), D3DERR_INVALIDCALL);
+        EXPECT_EQ(effect->ValidateTechnique(effect->GetTechniqueByName("orvel_rain_unused")), D3DERR_INVALIDCALL);
+    }
+}
+
+// A parameter that is not there gives a null handle, whose settings fail: a modder may well leave one out.
+TEST_F(Loader, TakesAFileThatLacksParameters)
+{
+    const struct
+    {
+        const char *file, *from, *to, *parameter;
+    } cases[] = {
+        {"orvel_sky.fx", "float4 eyePosition : EYEPOSITION_WORLDSPACE;", "", "eyePosition"},
+        {"gamma.fx", "float exposure;", "static const float exposure = 1;", "exposure"},
+        {"atmospherics.fx", "float HazeEccentricity;", "static const float HazeEccentricity = 0.8;",
+         "HazeEccentricity"},
+        {"orvel_rain.fx", "float intensity;", "static const float intensity = 1;", "intensity"},
+        {"orvel_clouds_2d.fx", "float3 ambientColour =", "static const float3 ambientColour =", "ambientColour"},
+        {"orvel_clouds_and_lightning.fx",
+         "float alphaSharpness =", "static const float alphaSharpness =", "alphaSharpness"},
+        {"orvel_lightning.fx", "float4x4 worldViewProj : WorldViewProjection;",
+         "static const float4x4 worldViewProj = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};", "worldViewProj"},
+    };
+    for (const auto& c : cases)
+    {
+        std::string text = ReadResource(c.file);
+        const std::size_t at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos) << c.file;
+        WriteFile(c.file, text.replace(at, std::strlen(c.from), c.to));
+
+        const CapturedOutput caseErrors(std::cerr);
+        ASSERT_EQ(CreateDX9Effect(stage, *effect.Receive(), c.file), S_OK) << c.file;
+        EXPECT_EQ(caseErrors.GetText(), "") << c.file;
+        EXPECT_FALSE(Has(c.parameter)) << "the resource's effect has " << c.parameter;
+        D3DXEFFECT_DESC contents = {};
+        effect->GetDesc(&contents);
+        EXPECT_GT(contents.Techniques, 0u) << c.file;
     }
 }
 

@@ -1,11 +1,14 @@
 #include "Tests/Support/TemporaryFolder.h"
 
 #include <gmock/gmock.h>
+#include <stb_image.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cstring>
 #include <fstream>
 #include <functional>
+#include <numeric>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -24,11 +27,11 @@ std::string ReadText(const fs::path& path)
     return {std::istreambuf_iterator<char>(file), {}};
 }
 
-std::string Repeat(const std::string& line, int times)
+std::string Repeat(const std::string& line, int times, const std::string& ending = "")
 {
     std::string text;
     for (int i = 0; i < times; ++i)
-        text += line + std::to_string(i) + ";\n";
+        text += line + std::to_string(i) + ending + ";\n";
     return text;
 }
 
@@ -42,25 +45,65 @@ std::string DoublingMacros()
     return text + "P17(u)\n";
 }
 
-std::string SkyEffect()
+std::string ReadShippedEffect(const char* name)
 {
-    return ReadText(SHADER_DIR "/orvel_sky.fx");
+    return ReadText(fs::path(SHADER_DIR) / name);
 }
 
-std::string SkyEffectWithTechniqueRenamed()
+std::string SkyEffect()
 {
-    std::string text = SkyEffect();
-    const std::string technique = "technique orvel_sky\n";
-    return text.replace(text.find(technique), technique.size(), "technique orvel_sky_renamed\n");
+    return ReadShippedEffect("orvel_sky.fx");
 }
+
+/// The text with the second of each pair put in the place of the first.
+std::string Edit(std::string text, std::initializer_list<std::pair<const char*, std::string>> edits)
+{
+    for (const auto& [from, to] : edits)
+    {
+        const std::size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos)
+            text.replace(at, std::strlen(from), to);
+    }
+    return text;
+}
+
+constexpr char SkyColour[] = "    return float4(Inscatter(factor, dot(lightDir.xyz, view)), 1.0);";
+
+/// The sky effect with its colour halved, so that the picture shows whether the file was used.
+std::string DarkerSky(std::initializer_list<std::pair<const char*, std::string>> edits = {})
+{
+    return Edit(
+        Edit(SkyEffect(), {{SkyColour, "    return float4(0.5 * Inscatter(factor, dot(lightDir.xyz, view)), 1.0);"}}),
+        edits);
+}
+
+/// 9,990 parameters that the sky's shader adds up.
+std::string SkyReadingManyParameters()
+{
+    std::string sum = "    float sum = 0;\n";
+    for (int i = 0; i < 9990; ++i)
+        sum += "    sum += read" + std::to_string(i) + ";\n";
+    return Repeat("float read", 9990) +
+           Edit(SkyEffect(),
+                {{SkyColour, sum + "    return float4(Inscatter(factor, dot(lightDir.xyz, view)) + sum, 1.0);"}});
+}
+
+/// What the picture of a case shows.
+enum class Shows
+{
+    Resource, ///< the same as the commands of the reference without a file
+    Edit      ///< a darker sky than theirs: the file was used
+};
 
 struct Case
 {
     const char* name;
-    std::function<void(const fs::path&)> makeFile; ///< puts it at the path, or leaves no file
-    const char* commands;                          ///< after "VX INIT"
-    const char* reference;                         ///< the commands whose picture it must equal, without a file
-    const char* said;                              ///< on the debug output; nothing said of the file when empty
+    std::function<void(const fs::path&)> makeFiles; ///< puts them into the shader folder, or leaves none
+    const char* commands;                           ///< after "VX INIT"
+    const char* reference;                          ///< the commands for the picture without a file
+    Shows shows;
+    const char* said; ///< on the debug output; nothing said of any file when empty
 };
 
 void PrintTo(const Case& c, std::ostream* out)
@@ -68,34 +111,91 @@ void PrintTo(const Case& c, std::ostream* out)
     *out << c.name;
 }
 
-const auto Write = [](std::function<std::string()> text)
-{ return [=](const fs::path& path) { std::ofstream(path, std::ios::binary) << text(); }; };
+/// Makes the sky effect's file with `make`.
+const auto MakeSky = [](std::function<void(const fs::path&)> make)
+{ return [=](const fs::path& shaders) { make(shaders / "orvel_sky.fx"); }; };
+
+const auto WriteSky = [](std::function<std::string()> text)
+{ return MakeSky([=](const fs::path& path) { std::ofstream(path, std::ios::binary) << text(); }); };
+
+/// Each effect that a frame draws lacks a parameter that its renderer sets, and the sky is darker. Without a parameter
+/// of gamma.fx the tone mapping stops, as it should, so that file stays out.
+void WriteEffectsLackingParameters(const fs::path& shaders)
+{
+    const auto write = [&](const char* name, std::string text) { std::ofstream(shaders / name) << text; };
+    write("orvel_sky.fx", DarkerSky({{"float skyInterp;", "static const float skyInterp = 0;"}}));
+    write("atmospherics.fx", Edit(ReadShippedEffect("atmospherics.fx"),
+                                  {{"float HazeEccentricity;", "static const float HazeEccentricity = 0.8;"}}));
+    write("orvel_rain.fx",
+          Edit(ReadShippedEffect("orvel_rain.fx"), {{"float intensity;", "static const float intensity = 1;"}}));
+    write("orvel_clouds_2d.fx", Edit(ReadShippedEffect("orvel_clouds_2d.fx"),
+                                     {{"float3 ambientColour =", "static const float3 ambientColour ="}}));
+    write("orvel_clouds_and_lightning.fx", Edit(ReadShippedEffect("orvel_clouds_and_lightning.fx"),
+                                                {{"float alphaSharpness =", "static const float alphaSharpness ="}}));
+}
+
+#define RAIN_AND_CIRRUS "VX SET RAIN 1, 0\n VX SET CIRRUS CLOUDS 0.5"
 
 const Case Cases[] = {
-    {"APipe", [](const fs::path& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }, "", "",
+    {"APipe", MakeSky([](const fs::path& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }), "", "", Shows::Resource,
      BUILDING "ERROR: the file is not a regular file"},
-    {"ALinkToDevZero", [](const fs::path& path) { fs::create_symlink("/dev/zero", path); }, "", "",
-     BUILDING "ERROR: the file is not a regular file"},
+    {"ALinkToDevZero", MakeSky([](const fs::path& path) { fs::create_symlink("/dev/zero", path); }), "", "",
+     Shows::Resource, BUILDING "ERROR: the file is not a regular file"},
     {"ASparseFileOf8GB",
-     [](const fs::path& path)
-     {
-         std::ofstream{path};
-         fs::resize_file(path, std::uintmax_t(8) << 30);
-     },
-     "", "", BUILDING "ERROR: the file is larger than 4194304 bytes"},
-    {"AHundredThousandParameters", Write([] { return Repeat("float unused", 100000) + SkyEffect(); }), "", "",
+     MakeSky(
+         [](const fs::path& path)
+         {
+             std::ofstream{path};
+             fs::resize_file(path, std::uintmax_t(8) << 30);
+         }),
+     "", "", Shows::Resource, BUILDING "ERROR: the file is larger than 4194304 bytes"},
+    {"AHundredThousandParameters", WriteSky([] { return Repeat("float unused", 100000) + SkyEffect(); }), "", "",
+     Shows::Resource, BUILDING "ERROR: "},
+    {"MacrosThatMake131072Parameters", WriteSky([] { return DoublingMacros() + SkyEffect(); }), "", "", Shows::Resource,
      BUILDING "ERROR: "},
-    {"MacrosThatMake131072Parameters", Write([] { return DoublingMacros() + SkyEffect(); }), "", "",
-     BUILDING "ERROR: "},
-    {"ARenamedTechnique", Write(SkyEffectWithTechniqueRenamed), "", "",
-     "Not using ../Media/Shaders//orvel_sky.fx: it lacks the technique orvel_sky"},
+    {"ARenamedTechnique",
+     WriteSky(
+         [] {
+             return Edit(SkyEffect(), {{"technique orvel_sky\n", "technique orvel_sky_renamed\n"}});
+         }),
+     "", "", Shows::Resource, "Not using ../Media/Shaders//orvel_sky.fx: it lacks the technique orvel_sky"},
     // The effect stays as good as it was; it only has to load without overflowing the parser's stack.
-    {"AHundredThousandHashLines", Write([] { return Repeat("#pragma once_more", 100000) + SkyEffect(); }), "", "", ""},
+    {"AHundredThousandHashLines", WriteSky([] { return Repeat("#pragma once_more", 100000) + SkyEffect(); }), "", "",
+     Shows::Resource, ""},
+    // A parameter that no shader reads takes no constant register, and a null handle is what a renderer gets for one
+    // that is missing.
+    {"AParameterLeftOut",
+     WriteSky(
+         [] {
+             return DarkerSky({{"float4 eyePosition : EYEPOSITION_WORLDSPACE;", ""}});
+         }),
+     "", "", Shows::Edit, ""},
+    {"EveryEffectLackingAParameter", WriteEffectsLackingParameters, RAIN_AND_CIRRUS, RAIN_AND_CIRRUS, Shows::Edit, ""},
+    {"AnUnreadArray", WriteSky([] { return "float4 lut[4096];\n" + DarkerSky(); }), "", "", Shows::Edit, ""},
+    {"9990UnreadParameters", WriteSky([] { return Repeat("float unused", 9990) + DarkerSky(); }), "", "", Shows::Edit,
+     ""},
+    {"ParametersOf640MB", WriteSky([] { return Repeat("float4x4 big", 1000, "[9999]") + SkyEffect(); }), "", "",
+     Shows::Resource, BUILDING "ERROR: 'big6' : the parameters hold more than 1048576 floats"},
+    {"AReadArrayTooLargeForTheDevice",
+     WriteSky(
+         []
+         {
+             return "float4 lut[4096];\n" +
+                    Edit(SkyEffect(), {{SkyColour, "    return float4(Inscatter(factor, dot(lightDir.xyz, view)) + "
+                                                   "lut[int(view.x * 100)].rgb, 1.0);"}});
+         }),
+     "", "", Shows::Resource,
+     BUILDING "ERROR: 'lut' : the parameters that the shaders read take 65664 bytes, more than the 65536 of the "
+              "device's constant block"},
+    // Direct3D 9 has 32 constant registers for the sky's shader; OpenGL would take a minute to build this one.
+    {"9990ReadParameters", WriteSky(SkyReadingManyParameters), "", "", Shows::Resource,
+     BUILDING "ERROR: 'SkyPS' : the parameters that it reads take more than the 32 constant registers of ps_2_0: 9995"},
     // Colours beyond the tables' range burn as white as one at its edge.
     {"ASunColourOf1point4e37", nullptr, "VX SET SUN COLOR 1.4e37, 1.4e37, 1.4e37", "VX SET SUN COLOR 1e5, 1e5, 1e5",
-     ""},
-    {"ASunColourOf3e38", nullptr, "VX SET SUN COLOR 3e38, 3e38, 3e38", "VX SET SUN COLOR 1e5, 1e5, 1e5", ""},
-    {"ARedSunOf1e38", nullptr, "VX SET SUN COLOR 1e38, 1, 1", "VX SET SUN COLOR 1e5, 1, 1", ""},
+     Shows::Resource, ""},
+    {"ASunColourOf3e38", nullptr, "VX SET SUN COLOR 3e38, 3e38, 3e38", "VX SET SUN COLOR 1e5, 1e5, 1e5",
+     Shows::Resource, ""},
+    {"ARedSunOf1e38", nullptr, "VX SET SUN COLOR 1e38, 1, 1", "VX SET SUN COLOR 1e5, 1, 1", Shows::Resource, ""},
 };
 
 /// Runs brumelo-host as a user would, in a game's folders with the case's file among the shaders, and under a limit of
@@ -109,7 +209,7 @@ protected:
         std::string picture, errors;
     };
 
-    Outcome Launch(const char* commands, const std::function<void(const fs::path&)>& makeFile)
+    Outcome Launch(const char* commands, const std::function<void(const fs::path&)>& makeFiles)
     {
         const test::TemporaryFolder game;
         const fs::path bin = game.GetPath() / "bin", shaders = game.GetPath() / "Media/Shaders";
@@ -117,8 +217,8 @@ protected:
         fs::create_directories(shaders);
         for (const char* texture : {"Cirrus.jpg", "Rain.jpg", "SunFlare.dds"})
             fs::create_symlink(fs::absolute(texture), bin / texture);
-        if (makeFile)
-            makeFile(shaders / "orvel_sky.fx");
+        if (makeFiles)
+            makeFiles(shaders);
 
         std::ofstream(bin / "sky.vx") << "host display 96, 72\n host camera 0, 2, 0, 270, 20\n VX SET CLOUDY 0.3\n"
                                       << "VX INIT 1, 10\n"
@@ -142,20 +242,34 @@ protected:
     }
 };
 
-TEST_P(EffectFiles, LoadAsWithoutTheFileAndSayWhy)
+/// All the bytes of a PNG's pixels added up; 0 for what is no PNG.
+double AddUpPixels(const std::string& png)
+{
+    int width = 0, height = 0;
+    const std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
+        stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(png.data()), static_cast<int>(png.size()), &width,
+                              &height, nullptr, 3),
+        stbi_image_free);
+    return pixels ? std::accumulate(pixels.get(), pixels.get() + 3 * width * height, 0.0) : 0;
+}
+
+TEST_P(EffectFiles, LoadWithoutStoppingTheHostAndSayWhyNot)
 {
     const Case& c = GetParam();
     const Outcome expected = Launch(c.reference, nullptr);
     ASSERT_EQ(expected.status, 0) << expected.errors;
     ASSERT_NE(expected.picture, "");
 
-    const Outcome outcome = Launch(c.commands, c.makeFile);
+    const Outcome outcome = Launch(c.commands, c.makeFiles);
     EXPECT_EQ(outcome.status, 0) << outcome.errors;
-    EXPECT_TRUE(outcome.picture == expected.picture) << "the picture differs";
+    if (c.shows == Shows::Resource)
+        EXPECT_TRUE(outcome.picture == expected.picture) << "the picture differs";
+    else
+        EXPECT_LT(AddUpPixels(outcome.picture), 0.9 * AddUpPixels(expected.picture)) << "the sky is not darker";
     if (*c.said)
         EXPECT_THAT(outcome.errors, HasSubstr(c.said));
     else
-        EXPECT_THAT(outcome.errors, Not(HasSubstr("Media/Shaders//orvel_sky.fx")));
+        EXPECT_THAT(outcome.errors, Not(HasSubstr("Media/Shaders//")));
     EXPECT_THAT(outcome.errors, Not(HasSubstr("V_RETURN")));
 }
 

@@ -1,3 +1,4 @@
+#include "StandIns/Direct3D9/Program.h"
 #include "StandIns/Win32/Module.h"
 #include "Tests/StandIns/Quad.h"
 
@@ -47,6 +48,19 @@ float4 TexturesPS() : COLOR
 technique place { pass { VertexShader = compile vs_2_0 PlaceVS(); PixelShader = compile ps_2_a PlacePS(); } }
 technique values { pass only { PixelShader = compile ps_2_0 ValuesPS(); } }
 technique textures { pass only { ZEnable = false; PixelShader = compile ps_3_0 TexturesPS(); } }
+)";
+
+// Real D3DX gives parameters that no shader reads no constant registers. In the device's block, these would not fit.
+constexpr char SparseSource[] = R"(
+float4 unread[4096];
+float4x4 transform;
+float2 unreadToo[100];
+float4 tint;
+float3x4 unreadMatrix;
+float alpha;
+float4 VS(float3 position : POSITION) : POSITION { return mul(transform, float4(position, 1)); }
+float4 PS() : COLOR { return float4(tint.rgb, alpha); }
+technique t { pass { VertexShader = compile vs_2_0 VS(); PixelShader = compile ps_2_0 PS(); } }
 )";
 
 class Effects : public testing::Test
@@ -136,6 +150,26 @@ TEST_F(Effects, MatricesKeepTheirRowsAndVaryingsMeetBySemantic)
     EXPECT_TRUE(IsNear(device.ReadTarget().At(1, 3), {-0.75f, 1.5f, 7, 1}, 1e-3f));
 }
 
+TEST_F(Effects, ParametersThatNoShaderReadsTakeNoPlaceOnTheDevice)
+{
+    ASSERT_EQ(Compile(SparseSource), D3D_OK) << errors;
+    D3DXMATRIX identity;
+    const D3DXVECTOR4 tint(0.25f, 0.5f, 0.75f, 1);
+    const std::vector<float> zeros(4 * 4096);
+    effect->SetMatrix("transform", D3DXMatrixIdentity(&identity));
+    effect->SetVector("tint", &tint);
+    effect->SetFloat("alpha", 0.125f);
+    EXPECT_EQ(effect->SetFloatArray("unread", zeros.data(), zeros.size()), D3D_OK) << "as real D3DX takes it";
+    EXPECT_NE(effect->GetParameterByName(nullptr, "unreadMatrix"), nullptr);
+
+    const float covering[][3] = {{-1, -1, 0}, {-1, 3, 0}, {3, -1, 0}};
+    device->SetFVF(D3DFVF_XYZ);
+    Open("t");
+    EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, covering, sizeof covering[0]), D3D_OK);
+    Close();
+    EXPECT_TRUE(IsNear(device.ReadTarget().At(2, 1), {0.25f, 0.5f, 0.75f, 0.125f}));
+}
+
 TEST_F(Effects, SamplersTakeTheirTexturesAndStatesAndEndGivesTheDeviceItsOwnBack)
 {
     ASSERT_EQ(Compile(Source), D3D_OK) << errors;
@@ -201,11 +235,19 @@ TEST_F(Effects, WrongHandlesTypesAndOrdersAreRefused)
     EXPECT_EQ(effect->GetParameterByName(nullptr, "Tint"), nullptr);
     EXPECT_EQ(effect->GetTechniqueByName("tint"), nullptr);
 
+    // A renderer sets what it did not find through a null handle, and takes the failure.
     const D3DXVECTOR4 vector(0, 0, 0, 0);
+    D3DXMATRIX matrix;
+    D3DXMatrixIdentity(&matrix);
+    D3DXPARAMETER_DESC parameter;
+    D3DXTECHNIQUE_DESC technique;
     for (const HRESULT result :
-         {effect->SetFloat(nullptr, 1), effect->SetFloat(other->GetParameterByName(nullptr, "distance"), 1),
-          effect->SetFloat("tint", 1), effect->SetVector("transform", &vector), effect->SetTexture("tint", nullptr),
-          effect->SetTechnique(nullptr), effect->BeginPass(0), effect->EndPass()})
+         {effect->SetFloat(nullptr, 1), effect->SetFloatArray(nullptr, vector, 4), effect->SetVector(nullptr, &vector),
+          effect->SetMatrix(nullptr, &matrix), effect->SetTexture(nullptr, nullptr),
+          effect->GetParameterDesc(nullptr, &parameter), effect->GetTechniqueDesc(nullptr, &technique),
+          effect->SetFloat(other->GetParameterByName(nullptr, "distance"), 1), effect->SetFloat("tint", 1),
+          effect->SetVector("transform", &vector), effect->SetTexture("tint", nullptr), effect->SetTechnique(nullptr),
+          effect->BeginPass(0), effect->EndPass()})
         EXPECT_EQ(result, D3DERR_INVALIDCALL);
 
     effect->Begin(nullptr, 0);
@@ -217,6 +259,9 @@ TEST_F(Effects, ErrorsNameTheirLineOrTheirCause)
 {
     const std::string shader = "float4 Main() : COLOR { return 1; }\n";
     const std::string technique = "technique t { pass { PixelShader = compile ps_2_0 Main(); } }\n";
+    std::string huge;
+    for (int i = 0; i < 7; ++i)
+        huge += "float4x4 huge" + std::to_string(i) + "[9999];\n";
     const std::pair<std::string, const char*> cases[] = {
         {"texture\nt;\n" + technique + "float4 Main() : COLOR { return nothing; }", ":4: 'nothing'"},
         {shader + "technique t { pass {\nZEnabled = true; } }", ":3: 'ZEnabled'"},
@@ -230,6 +275,11 @@ TEST_F(Effects, ErrorsNameTheirLineOrTheirCause)
         {"sampler3D v;\nfloat4 Main() : COLOR { return tex2D(v, float2(0, 0)); }" + technique, "Coordinate"},
         {technique, "'Main'"},
         {shader, "no techniques"},
+        {"float4 big[4100];\nfloat4 Main() : COLOR { return big[4099]; }\n" + technique,
+         "'big' : the parameters that the shaders read take 65600 bytes, more than the 65536"},
+        {"float4 many[32];\nfloat more;\nfloat4 Main() : COLOR { return many[31] + more; }\n" + technique,
+         "'Main' : the parameters that it reads take more than the 32 constant registers of ps_2_0: 33"},
+        {huge + shader + technique, "'huge6' : the parameters hold more than 1048576 floats"},
     };
     for (const auto& [source, message] : cases)
     {
@@ -258,6 +308,14 @@ TEST_F(Effects, ComeFromResourcesAndAMissingSourceIsInvalidData)
     ASSERT_EQ(fromResource(5), D3D_OK);
     effect.reset(created);
     EXPECT_EQ(Shade("values").r, 3);
+}
+
+// Whatever an effect lets through, the device says why OpenGL cannot build a program, and does not end the process.
+TEST(Programs, SayWhyOpenGLCannotBuildThem)
+{
+    const auto broken = std::make_shared<const standin::Shader>(standin::Shader{"float 1;", "", {}});
+    EXPECT_THAT(standin::Program::Get(nullptr, broken).GetFailure(), HasSubstr("error"));
+    EXPECT_EQ(standin::Program::Get(nullptr, nullptr).GetFailure(), "");
 }
 
 } // namespace

@@ -163,9 +163,9 @@ HRESULT CompileFile(IDirect3DDevice9* device, ID3DXEffect*& effect, const std::s
     return result;
 }
 
-/// The first technique or parameter of the resource's effect that the file's effect lacks, in words, or a
-/// technique with fewer passes; empty when it lacks none. A renderer takes what it finds by name, and draws wrongly
-/// without a word where something is missing.
+/// The first technique of the resource's effect that the file's effect lacks, in words, or one with fewer passes; empty
+/// when it lacks none. A renderer takes its techniques by name and draws nothing where one is missing, without a word.
+/// A parameter that is missing gives a null handle, whose settings fail, as the renderers expect.
 std::string FindWhatIsMissing(ID3DXEffect* file, ID3DXEffect* resource)
 {
     D3DXEFFECT_DESC contents = {};
@@ -181,17 +181,10 @@ std::string FindWhatIsMissing(ID3DXEffect* file, ID3DXEffect* resource)
         if (found.Passes < wanted.Passes)
             return "pass " + std::to_string(found.Passes + 1) + " of the technique " + wanted.Name;
     }
-    for (UINT i = 0; i < contents.Parameters; ++i)
-    {
-        D3DXPARAMETER_DESC wanted = {};
-        resource->GetParameterDesc(resource->GetParameter(nullptr, i), &wanted);
-        if (!file->GetParameterByName(nullptr, wanted.Name))
-            return std::string("the parameter ") + wanted.Name;
-    }
     return "";
 }
 
-/// Fails, and lets go of the file's effect, when it lacks what the resource of its name has.
+/// Fails, and lets go of the file's effect, when it lacks a technique or a pass of the resource of its name.
 HRESULT CompareWithResource(IDirect3DDevice9* device, ID3DXEffect*& effect, const std::string& path, DWORD resourceId,
                             const EffectDefines& defines)
 {
