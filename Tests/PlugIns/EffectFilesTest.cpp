@@ -78,13 +78,14 @@ std::string DarkerSky(std::initializer_list<std::pair<const char*, std::string>>
         edits);
 }
 
-/// 9,990 parameters that the sky's shader adds up.
+/// 2,000 parameters that the sky's shader adds up. More would take the compiler's child long enough under the
+/// sanitizers, on a busy machine, to meet its time limit.
 std::string SkyReadingManyParameters()
 {
     std::string sum = "    float sum = 0;\n";
-    for (int i = 0; i < 9990; ++i)
+    for (int i = 0; i < 2000; ++i)
         sum += "    sum += read" + std::to_string(i) + ";\n";
-    return Repeat("float read", 9990) +
+    return Repeat("float read", 2000) +
            Edit(SkyEffect(),
                 {{SkyColour, sum + "    return float4(Inscatter(factor, dot(lightDir.xyz, view)) + sum, 1.0);"}});
 }
@@ -187,9 +188,9 @@ const Case Cases[] = {
      "", "", Shows::Resource,
      BUILDING "ERROR: 'lut' : the parameters that the shaders read take 65664 bytes, more than the 65536 of the "
               "device's constant block"},
-    // Direct3D 9 has 32 constant registers for the sky's shader; OpenGL would take a minute to build this one.
-    {"9990ReadParameters", WriteSky(SkyReadingManyParameters), "", "", Shows::Resource,
-     BUILDING "ERROR: 'SkyPS' : the parameters that it reads take more than the 32 constant registers of ps_2_0: 9995"},
+    // Direct3D 9 has 32 constant registers for the sky's shader; OpenGL would take seconds to build this one.
+    {"2000ReadParameters", WriteSky(SkyReadingManyParameters), "", "", Shows::Resource,
+     BUILDING "ERROR: 'SkyPS' : the parameters that it reads take more than the 32 constant registers of ps_2_0: 2005"},
     // Colours beyond the tables' range burn as white as one at its edge.
     {"ASunColourOf1point4e37", nullptr, "VX SET SUN COLOR 1.4e37, 1.4e37, 1.4e37", "VX SET SUN COLOR 1e5, 1e5, 1e5",
      Shows::Resource, ""},
