@@ -1,4 +1,9 @@
 #include "Platform/Windows/DirectX 9/CreateDX9Effect.h"
+#include "Platform/Windows/DirectX 9/Orvel2DCloudRenderer.h"
+#include "Platform/Windows/DirectX 9/OrvelCloudRenderer.h"
+#include "Platform/Windows/DirectX 9/OrvelHDRRenderer.h"
+#include "Platform/Windows/DirectX 9/OrvelSkyRenderer.h"
+#include "Platform/Windows/DirectX 9/OrvelWeatherRenderer.h"
 #include "Platform/Windows/DirectX 9/VReturn.h"
 #include "StandIns/D3DX/Sources.h"
 #include "Tests/Platform/Stage.h"
@@ -27,6 +32,75 @@ constexpr const char* SmallEffect = R"(
     float4 PS() : COLOR { return float4(NAME, 0, 0, 1); }
     technique tint { pass p { VertexShader = compile vs_3_0 VS(); PixelShader = compile ps_3_0 PS(); } }
     technique tint_sm2 { pass p { VertexShader = compile vs_2_0 VS(); PixelShader = compile ps_2_0 PS(); } })";
+
+/// How a case changes one technique of a shipped effect.
+enum class Change
+{
+    Cut,        ///< leaves it out
+    Rename,     ///< gives it another name
+    DropPasses, ///< keeps its name without its passes
+    ToModel3    ///< compiles its shaders for shader model 3, which a device of model 2 cannot run
+};
+
+std::string ChangeTechnique(std::string text, const std::string& technique, Change change)
+{
+    const std::string heading = "technique " + technique + "\n";
+    const std::size_t start = text.find(heading);
+    if (start == std::string::npos)
+    {
+        ADD_FAILURE() << "no " << heading;
+        return text;
+    }
+    // The block ends with the brace that closes its first one.
+    const std::size_t open = text.find('{', start);
+    std::size_t end = open;
+    for (int depth = 1; depth > 0;)
+        depth += text.at(++end) == '{' ? 1 : text[end] == '}' ? -1 : 0;
+    std::string block = text.substr(open, end + 1 - open);
+    switch (change)
+    {
+    case Change::Cut: return text.erase(start, end + 1 - start);
+    case Change::Rename: return text.replace(start, heading.size(), "technique " + technique + "_renamed\n");
+    case Change::DropPasses: return text.replace(open, block.size(), "{\n}");
+    case Change::ToModel3:
+        for (std::size_t at = block.find("_2_0"); at != std::string::npos; at = block.find("_2_0", at))
+            block.replace(at, 4, "_3_0");
+        return text.replace(open, block.size(), block);
+    }
+    return text;
+}
+
+/// Who loads an effect: the loader's form that names no techniques, or a renderer, restored as a game restores it.
+enum class Caller
+{
+    Loader,
+    Sky,
+    Clouds, ///< with their lightning
+    Cirrus,
+    HDR,
+    Weather ///< with none of the renderers that it may make
+};
+
+HRESULT LoadAs(Caller caller, IDirect3DDevice9* device, const char* file)
+{
+    switch (caller)
+    {
+    case Caller::Loader:
+    {
+        DeviceObject<ID3DXEffect> effect;
+        return CreateDX9Effect(device, *effect.Receive(), file);
+    }
+    case Caller::Sky: return OrvelSkyRenderer().RestoreDeviceObjects(device);
+    case Caller::Clouds:
+        return orvel::base::SmartPtr<OrvelCloudRenderer>(new OrvelCloudRenderer)->RestoreDeviceObjects(device);
+    case Caller::Cirrus:
+        return orvel::base::SmartPtr<Orvel2DCloudRenderer>(new Orvel2DCloudRenderer)->RestoreDeviceObjects(device);
+    case Caller::HDR: return OrvelHDRRenderer(8, 8).RestoreDeviceObjects(device);
+    case Caller::Weather:
+        return OrvelWeatherRenderer(false, false, 8, 8, false, false, false, false, false).RestoreDeviceObjects(device);
+    }
+    return E_FAIL;
+}
 
 class Loader : public testing::Test
 {
@@ -129,29 +203,83 @@ TEST_F(Loader, FallsBackToTheResourceWhenTheFileCrashesTheCompiler)
     }
 }
 
-// A renderer takes its techniques by name, and one that is not there draws nothing without a word.
-TEST_F(Loader, FallsBackToTheResourceWhenTheFileLacksATechniqueOrAPass)
+// A renderer takes its techniques by name, and one that is not there draws nothing without a word. One that it does not
+// draw with may go: a modder trims what the game never shows. A caller that names none may draw any of the resource's.
+TEST_F(Loader, FallsBackToTheResourceOnlyWhenTheFileLacksATechniqueOrAPassThatItsCallerDraws)
 {
     const struct
     {
-        const char *file, *from, *to, *missing;
+        Caller caller;
+        const char* file;
+        const char* technique;
+        Change change;
+        DWORD shaderModel;
+        const char* missing; ///< empty when the file is used
     } cases[] = {
-        {"orvel_sky.fx", "technique orvel_sky\n", "technique orvel_sky_renamed\n", "the technique orvel_sky"},
-        {"orvel_rain.fx", "technique orvel_rain\n", "technique orvel_rain {}\ntechnique orvel_rain_unused\n",
-         "pass 1 of the technique orvel_rain"},
+        {Caller::Loader, "orvel_sky.fx", "orvel_sky", Change::Rename, 3, "the technique orvel_sky"},
+        {Caller::Loader, "orvel_rain.fx", "orvel_rain", Change::DropPasses, 3, "pass 1 of the technique orvel_rain"},
+        {Caller::Loader, "orvel_sky.fx", "orvel_query", Change::Cut, 3, "the technique orvel_query"},
+        {Caller::Sky, "orvel_sky.fx", "orvel_query", Change::Cut, 3, ""},
+        {Caller::Sky, "orvel_sky.fx", "orvel_planet", Change::Cut, 3, "the technique orvel_planet"},
+        {Caller::Clouds, "orvel_lightning.fx", "orvel_lightning", Change::Cut, 3, ""},
+        {Caller::Clouds, "orvel_lightning.fx", "orvel_lightning_lines", Change::Cut, 3,
+         "the technique orvel_lightning_lines"},
+        {Caller::Cirrus, "orvel_clouds_2d.fx", "orvel_clouds_2d", Change::DropPasses, 3,
+         "pass 1 of the technique orvel_clouds_2d"},
+        // gamma.fx serves two renderers, which draw with none of these.
+        {Caller::HDR, "gamma.fx", "orvel_brightpass", Change::Cut, 3, ""},
+        {Caller::Weather, "gamma.fx", "orvel_brightpass", Change::Cut, 3, ""},
+        {Caller::HDR, "gamma.fx", "orvel_blur", Change::Cut, 3, ""},
+        {Caller::Weather, "gamma.fx", "orvel_blur", Change::Cut, 3, ""},
+        {Caller::HDR, "gamma.fx", "orvel_gamma_zwrite", Change::Cut, 3, ""},
+        {Caller::Weather, "gamma.fx", "orvel_gamma_zwrite", Change::Cut, 3, ""},
+        {Caller::HDR, "gamma.fx", "orvel_sky_to_screen", Change::Cut, 3, ""},
+        {Caller::Weather, "gamma.fx", "orvel_sky_to_screen", Change::Cut, 3, ""},
+        {Caller::HDR, "gamma.fx", "orvel_tonemap_zwrite", Change::Cut, 3, ""},
+        {Caller::Weather, "gamma.fx", "orvel_tonemap_zwrite", Change::Cut, 3, ""},
+        // and each draws with what the other does not.
+        {Caller::HDR, "gamma.fx", "orvel_tonemap", Change::Cut, 3, "the technique orvel_tonemap"},
+        {Caller::Weather, "gamma.fx", "orvel_tonemap", Change::Cut, 3, ""},
+        {Caller::HDR, "gamma.fx", "orvel_direct", Change::Cut, 3, ""},
+        {Caller::Weather, "gamma.fx", "orvel_direct", Change::Cut, 3, "the technique orvel_direct"},
+        {Caller::HDR, "gamma.fx", "orvel_cloud_blend", Change::DropPasses, 3, ""},
+        {Caller::Weather, "gamma.fx", "orvel_cloud_blend", Change::DropPasses, 3,
+         "pass 1 of the technique orvel_cloud_blend"},
+        // The cloud renderer draws a technique's twin where the device cannot run the technique itself.
+        {Caller::Clouds, "orvel_clouds_and_lightning.fx", "orvel_clouds_sm2", Change::Cut, 3, ""},
+        {Caller::Clouds, "orvel_clouds_and_lightning.fx", "orvel_clouds_sm2", Change::Cut, 2,
+         "the technique orvel_clouds_sm2, which the device draws in place of orvel_clouds"},
+        {Caller::Clouds, "orvel_clouds_and_lightning.fx", "orvel_clouds_sm2", Change::DropPasses, 2,
+         "pass 1 of the technique orvel_clouds_sm2"},
+        {Caller::Clouds, "orvel_clouds_and_lightning.fx", "orvel_clouds", Change::Cut, 3, "the technique orvel_clouds"},
+        {Caller::Clouds, "orvel_clouds_and_lightning.fx", "orvel_clouds_and_lightning", Change::ToModel3, 3, ""},
+        {Caller::Clouds, "orvel_clouds_and_lightning.fx", "orvel_clouds_and_lightning", Change::ToModel3, 2,
+         "the technique orvel_clouds_and_lightning_sm2, which the device draws in place of orvel_clouds_and_lightning"},
     };
+    int row = 0;
     for (const auto& c : cases)
     {
-        std::string text = ReadResource(c.file);
-        for (std::size_t at = text.find(c.from); at != std::string::npos; at = text.find(c.from, at + 1))
-            text.replace(at, std::strlen(c.from), c.to);
-        WriteFile(c.file, text);
+        // A folder of its own, which the memory of failed files does not know.
+        const std::filesystem::path shaders = folder.GetPath() / std::to_string(++row);
+        std::filesystem::create_directory(shaders);
+        SetShaderPath(shaders.c_str());
+        std::ofstream(shaders / c.file) << ChangeTechnique(ReadResource(c.file), c.technique, c.change);
+        stage.SetShaderModel(c.shaderModel);
 
-        const CapturedOutput caseErrors(std::cerr);
-        ASSERT_EQ(CreateDX9Effect(stage, *effect.Receive(), c.file), S_OK) << c.file;
-        EXPECT_EQ(caseErrors.GetText(), "Not using " + GetPath(c.file) + ": it lacks " + c.missing + "\n");
-        EXPECT_EQ(effect->ValidateTechnique(effect->GetTechniqueByName("orvel_sky_renamed")), D3DERR_INVALIDCALL);
-        EXPECT_EQ(effect->ValidateTechnique(effect->GetTechniqueByName("orvel_rain_unused")), D3DERR_INVALIDCALL);
+        const CapturedOutput caseOut(std::cout), caseErrors(std::cerr);
+        ASSERT_EQ(LoadAs(c.caller, stage, c.file), S_OK) << row;
+        const std::string refusal = "Not using " + (shaders / c.file).string() + ": it lacks ";
+        const std::string fallback = std::string("Getting resource for ") + c.file + "\n";
+        if (*c.missing)
+        {
+            EXPECT_THAT(caseErrors.GetText(), HasSubstr(refusal + c.missing + "\n")) << row;
+            EXPECT_THAT(caseOut.GetText(), HasSubstr(fallback)) << row;
+        }
+        else
+        {
+            EXPECT_THAT(caseErrors.GetText(), Not(HasSubstr(refusal))) << row;
+            EXPECT_THAT(caseOut.GetText(), Not(HasSubstr(fallback))) << row;
+        }
     }
 }
 
@@ -231,6 +359,13 @@ TEST_F(Loader, DoesNotBuildAFailedFileAgainUntilItChanges)
     WriteFile("orvel_rain.fx", ReadResource("orvel_rain.fx") + "float addedLater;\n");
     ASSERT_EQ(CreateDX9Effect(stage, *effect.Receive(), "orvel_rain.fx"), S_OK);
     EXPECT_TRUE(Has("addedLater"));
+
+    // A file that one caller refuses may suit another, which draws with less.
+    WriteFile("orvel_sky.fx", ChangeTechnique(ReadResource("orvel_sky.fx"), "orvel_query", Change::Cut));
+    ASSERT_EQ(CreateDX9Effect(stage, *effect.Receive(), "orvel_sky.fx", WithAltitude), S_OK);
+    ASSERT_EQ(LoadAs(Caller::Sky, stage, "orvel_sky.fx"), S_OK);
+    EXPECT_EQ(count("Not using " + GetPath("orvel_sky.fx")), 1);
+    EXPECT_EQ(count("Not building " + GetPath("orvel_sky.fx")), 0);
 }
 
 TEST_F(Loader, ReportsAnEffectThatIsNowhere)

@@ -160,6 +160,15 @@ const Case Cases[] = {
              return Edit(SkyEffect(), {{"technique orvel_sky\n", "technique orvel_sky_renamed\n"}});
          }),
      "", "", Shows::Resource, "Not using ../Media/Shaders//orvel_sky.fx: it lacks the technique orvel_sky"},
+    // The sky renderer issues no occlusion query.
+    {"AnUndrawnTechniqueLeftOut",
+     WriteSky(
+         []
+         {
+             std::string text = DarkerSky();
+             return text.erase(text.find("technique orvel_query"));
+         }),
+     "", "", Shows::Edit, ""},
     // The effect stays as good as it was; it only has to load without overflowing the parser's stack.
     {"AHundredThousandHashLines", WriteSky([] { return Repeat("#pragma once_more", 100000) + SkyEffect(); }), "", "",
      Shows::Resource, ""},

@@ -76,9 +76,10 @@ HRESULT CloudLayerRenderer::CreateNoiseTexture(IDirect3DDevice9* device, const N
     return S_OK;
 }
 
-HRESULT CloudLayerRenderer::CreateLayerEffect(IDirect3DDevice9* device, const char* fileName)
+HRESULT CloudLayerRenderer::CreateLayerEffect(IDirect3DDevice9* device, const char* fileName,
+                                              std::initializer_list<DrawnTechnique> techniques)
 {
-    V_RETURN(CreateDX9Effect(device, *m_effect.Receive(), fileName));
+    V_RETURN(CreateDX9Effect(device, *m_effect.Receive(), fileName, {}, techniques));
 
     LayerParameters& handles = m_layerParameters;
     handles.worldViewProj = FindParameter("worldViewProj");

@@ -8,6 +8,7 @@
 #include "Math/Units.h"
 #include "Math/Vector3.h"
 #include "Platform/Windows/DirectX 9/Camera.h"
+#include "Platform/Windows/DirectX 9/CreateDX9Effect.h"
 #include "Platform/Windows/DirectX 9/DeviceObject.h"
 #include "Platform/Windows/DirectX 9/StateScope.h"
 #include "Platform/Windows/DirectX 9/TableTexture.h"
@@ -18,6 +19,7 @@
 #include <d3dx9.h>
 
 #include <array>
+#include <initializer_list>
 #include <optional>
 #include <utility>
 
@@ -75,7 +77,9 @@ protected:
     CloudLayerRenderer(clouds::CloudInterface* cloud, bool make2DTextures);
 
     HRESULT CreateNoiseTexture(IDirect3DDevice9* device, const NoiseSettings& settings);
-    HRESULT CreateLayerEffect(IDirect3DDevice9* device, const char* fileName);
+    /// @param techniques  those that the derived class draws with, as the loader takes them
+    HRESULT CreateLayerEffect(IDirect3DDevice9* device, const char* fileName,
+                              std::initializer_list<DrawnTechnique> techniques);
     D3DXHANDLE FindParameter(const char* name) const { return m_effect->GetParameterByName(nullptr, name); }
 
     /// The last step of a restore: the keyframer sizes and fills the cloud textures.

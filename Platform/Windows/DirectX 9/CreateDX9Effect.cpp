@@ -7,6 +7,7 @@
 #include <iostream>
 #include <optional>
 #include <string_view>
+#include <tuple>
 
 using orvel::dx9::DeviceObject;
 
@@ -87,8 +88,23 @@ std::optional<FolderStamp> StampFolder(const std::filesystem::path& folder)
     return files;
 }
 
-/// A file effect, with the defines that it is compiled with.
-using EffectFile = std::pair<std::string, EffectDefines>;
+/// The techniques that a caller draws with; without a list, every technique of the resource counts.
+using DrawnTechniques = std::vector<DrawnTechnique>;
+
+/// A file effect, with the defines that it is compiled with and the techniques that are asked of it: a file that
+/// lacks one that a caller draws with may suit another.
+using EffectFile = std::tuple<std::string, EffectDefines, std::optional<std::vector<std::string>>>;
+
+EffectFile NameEffectFile(const std::string& path, const EffectDefines& defines, const DrawnTechniques* drawn)
+{
+    if (!drawn)
+        return {path, defines, std::nullopt};
+    std::vector<std::string> names;
+    for (const DrawnTechnique& technique : *drawn)
+        names.push_back(technique.name +
+                        std::string(technique.lookup == TechniqueLookup::OrModel2Twin ? " or twin" : ""));
+    return {path, defines, names};
+}
 
 /// A failed effect file, and what it could have included: the files beside it. The loader calls D3DX without an
 /// include handler, so it cannot know which of them were read.
@@ -163,42 +179,117 @@ HRESULT CompileFile(IDirect3DDevice9* device, ID3DXEffect*& effect, const std::s
     return result;
 }
 
-/// The first technique of the resource's effect that the file's effect lacks, in words, or one with fewer passes; empty
-/// when it lacks none. A renderer takes its techniques by name and draws nothing where one is missing, without a word.
-/// A parameter that is missing gives a null handle, whose settings fail, as the renderers expect.
-std::string FindWhatIsMissing(ID3DXEffect* file, ID3DXEffect* resource)
+/// The technique that the renderer draws, found as it finds it.
+D3DXHANDLE FindTechnique(ID3DXEffect* effect, const DrawnTechnique& technique)
 {
-    D3DXEFFECT_DESC contents = {};
-    resource->GetDesc(&contents);
-    for (UINT i = 0; i < contents.Techniques; ++i)
-    {
-        D3DXTECHNIQUE_DESC wanted = {}, found = {};
-        resource->GetTechniqueDesc(resource->GetTechnique(i), &wanted);
-        const D3DXHANDLE technique = file->GetTechniqueByName(wanted.Name);
-        if (!technique)
-            return std::string("the technique ") + wanted.Name;
-        file->GetTechniqueDesc(technique, &found);
-        if (found.Passes < wanted.Passes)
-            return "pass " + std::to_string(found.Passes + 1) + " of the technique " + wanted.Name;
-    }
-    return "";
+    return technique.lookup == TechniqueLookup::OrModel2Twin ? GetDX9Technique(effect, technique.name)
+                                                             : effect->GetTechniqueByName(technique.name);
 }
 
-/// Fails, and lets go of the file's effect, when it lacks a technique or a pass of the resource of its name.
+/// The missing pass of the file's technique in words, or empty when it has as many as the resource's.
+std::string FindMissingPass(ID3DXEffect* file, D3DXHANDLE found, ID3DXEffect* resource, D3DXHANDLE wanted)
+{
+    D3DXTECHNIQUE_DESC has = {}, needs = {};
+    file->GetTechniqueDesc(found, &has);
+    resource->GetTechniqueDesc(wanted, &needs);
+    if (has.Passes >= needs.Passes)
+        return "";
+    return "pass " + std::to_string(has.Passes + 1) + " of the technique " + has.Name;
+}
+
+/// What the file's effect lacks of a technique that the caller draws with, in words; empty when it lacks nothing.
+/// The technique must be there, with as many passes as the resource's of its name, and so must its twin where the
+/// device draws that in its place. The resource is the measure: what it lacks too is not asked for.
+std::string FindWhatIsMissing(ID3DXEffect* file, ID3DXEffect* resource, const DrawnTechnique& technique)
+{
+    const std::string name = technique.name;
+    if (const D3DXHANDLE wanted = resource->GetTechniqueByName(name.c_str()))
+    {
+        const D3DXHANDLE found = file->GetTechniqueByName(name.c_str());
+        if (!found)
+            return "the technique " + name;
+        if (std::string pass = FindMissingPass(file, found, resource, wanted); !pass.empty())
+            return pass;
+    }
+    if (technique.lookup == TechniqueLookup::ByName)
+        return "";
+    const D3DXHANDLE wanted = FindTechnique(resource, technique);
+    if (!wanted)
+        return "";
+    const D3DXHANDLE found = FindTechnique(file, technique);
+    if (!found)
+        return "the technique " + name + "_sm2, which the device draws in place of " + name;
+    return FindMissingPass(file, found, resource, wanted);
+}
+
+/// Every technique of an effect, found by name. The names belong to the effect.
+std::vector<DrawnTechnique> ListTechniques(ID3DXEffect* effect)
+{
+    D3DXEFFECT_DESC contents = {};
+    effect->GetDesc(&contents);
+    std::vector<DrawnTechnique> techniques;
+    for (UINT i = 0; i < contents.Techniques; ++i)
+    {
+        D3DXTECHNIQUE_DESC technique = {};
+        effect->GetTechniqueDesc(effect->GetTechnique(i), &technique);
+        techniques.push_back({technique.Name, nullptr});
+    }
+    return techniques;
+}
+
+/// Fails, and lets go of the file's effect, when it lacks a technique that the caller draws with as the resource of
+/// its name has it, or a pass of one. Without a list of them, every technique of the resource counts.
 HRESULT CompareWithResource(IDirect3DDevice9* device, ID3DXEffect*& effect, const std::string& path, DWORD resourceId,
-                            const EffectDefines& defines)
+                            const EffectDefines& defines, const DrawnTechniques* drawn)
 {
     DeviceObject<ID3DXEffect> resource;
     if (FAILED(D3DXCreateEffectFromResourceA(device, GetResourceModule(), MAKEINTRESOURCEA(resourceId),
                                              ArrayOrNull(MakeEffectMacros(defines)), nullptr, CompileFlags, nullptr,
                                              resource.Receive(), nullptr)))
         return S_OK; // nothing to compare with
-    const std::string missing = FindWhatIsMissing(effect, resource);
-    if (missing.empty())
-        return S_OK;
-    std::cerr << "Not using " << path << ": it lacks " << missing << std::endl;
-    ReleaseEffect(effect);
-    return E_FAIL;
+    for (const DrawnTechnique& technique : drawn ? *drawn : ListTechniques(resource))
+        if (const std::string missing = FindWhatIsMissing(effect, resource, technique); !missing.empty())
+        {
+            std::cerr << "Not using " << path << ": it lacks " << missing << std::endl;
+            ReleaseEffect(effect);
+            return E_FAIL;
+        }
+    return S_OK;
+}
+
+HRESULT LoadEffect(IDirect3DDevice9* device, ID3DXEffect*& effect, const char* fileName, const EffectDefines& defines,
+                   const DrawnTechniques* drawn)
+{
+    CheckShaderModel(device);
+    if (loader.loadFromResources)
+        return CreateDX9EffectFromResource(device, effect, GetResourceId(fileName), defines);
+
+    std::cout << "CreateDX9Effect " << fileName << std::endl;
+    if (loader.shaderPath.empty())
+        std::cerr << "CreateDX9Effect: Shader path not set, use SetShaderPath() with the relative path to the .fx or "
+                     ".hlsl files."
+                  << std::endl;
+
+    const std::string path = loader.shaderPath + fileName;
+    const std::optional<FailedFile> stamp = StampFailedFile(path);
+    const EffectFile file = NameEffectFile(path, defines, drawn);
+    const auto failed = loader.failedFiles.find(file);
+    if (failed != loader.failedFiles.end() && stamp && failed->second == *stamp)
+        std::cerr << "Not building " << path << " again: it failed before and has not changed" << std::endl;
+    else
+    {
+        HRESULT result = CompileFile(device, effect, path, defines);
+        if (SUCCEEDED(result))
+            result = CompareWithResource(device, effect, path, FindResourceId(fileName), defines, drawn);
+        if (SUCCEEDED(result))
+        {
+            loader.failedFiles.erase(file);
+            return result;
+        }
+        if (stamp)
+            loader.failedFiles[file] = *stamp;
+    }
+    return V_REPORT(CreateDX9EffectFromResource(device, effect, GetResourceId(fileName), defines));
 }
 
 const char* GetVersion2ProfileName(const D3DPSHADERCAPS2_0& caps)
@@ -239,36 +330,17 @@ void SetResourceModuleName(const char* name)
 HRESULT CreateDX9Effect(IDirect3DDevice9* device, ID3DXEffect*& effect, const char* fileName,
                         const EffectDefines& defines)
 {
-    CheckShaderModel(device);
-    if (loader.loadFromResources)
-        return CreateDX9EffectFromResource(device, effect, GetResourceId(fileName), defines);
+    return LoadEffect(device, effect, fileName, defines, nullptr);
+}
 
-    std::cout << "CreateDX9Effect " << fileName << std::endl;
-    if (loader.shaderPath.empty())
-        std::cerr << "CreateDX9Effect: Shader path not set, use SetShaderPath() with the relative path to the .fx or "
-                     ".hlsl files."
-                  << std::endl;
-
-    const std::string path = loader.shaderPath + fileName;
-    const std::optional<FailedFile> stamp = StampFailedFile(path);
-    const EffectFile file(path, defines);
-    const auto failed = loader.failedFiles.find(file);
-    if (failed != loader.failedFiles.end() && stamp && failed->second == *stamp)
-        std::cerr << "Not building " << path << " again: it failed before and has not changed" << std::endl;
-    else
-    {
-        HRESULT result = CompileFile(device, effect, path, defines);
-        if (SUCCEEDED(result))
-            result = CompareWithResource(device, effect, path, FindResourceId(fileName), defines);
-        if (SUCCEEDED(result))
-        {
-            loader.failedFiles.erase(file);
-            return result;
-        }
-        if (stamp)
-            loader.failedFiles[file] = *stamp;
-    }
-    return V_REPORT(CreateDX9EffectFromResource(device, effect, GetResourceId(fileName), defines));
+HRESULT CreateDX9Effect(IDirect3DDevice9* device, ID3DXEffect*& effect, const char* fileName,
+                        const EffectDefines& defines, std::initializer_list<DrawnTechnique> techniques)
+{
+    const DrawnTechniques drawn(techniques);
+    const HRESULT result = LoadEffect(device, effect, fileName, defines, &drawn);
+    for (const DrawnTechnique& technique : drawn)
+        *technique.handle = effect ? FindTechnique(effect, technique) : nullptr;
+    return result;
 }
 
 HRESULT CreateDX9EffectFromResource(IDirect3DDevice9* device, ID3DXEffect*& effect, DWORD resourceId,

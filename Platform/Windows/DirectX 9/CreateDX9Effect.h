@@ -6,6 +6,7 @@
 
 #include <d3dx9.h>
 
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -23,10 +24,35 @@ ORVEL_API void SetTexturePath(const char* path);
 /// The file name of the loaded module that holds the resources.
 ORVEL_API void SetResourceModuleName(const char* name);
 
+/// How a renderer finds a technique that it draws with.
+enum class TechniqueLookup
+{
+    ByName,
+    OrModel2Twin ///< as GetDX9Technique does: the twin named `name` + "_sm2" where the device cannot run it
+};
+
+/// A technique that a renderer draws with, and the handle that is set to it.
+struct DrawnTechnique
+{
+    const char* name;
+    D3DXHANDLE* handle;
+    TechniqueLookup lookup = TechniqueLookup::ByName;
+};
+
 /// Compiles an effect from its file or, when that fails, from the resource of that name with the same defines.
 /// An effect that is passed in is released first.
+/// A file's effect is not used when it lacks a technique of the resource, or has fewer passes in one: a caller that
+/// does not say what it draws may draw any of them, and a renderer draws nothing, without a word, where one is missing.
+/// Parameters may be missing: their handles are null, and setting them fails.
 ORVEL_API HRESULT CreateDX9Effect(IDirect3DDevice9* device, ID3DXEffect*& effect, const char* fileName,
                                   const EffectDefines& defines = {});
+
+/// The same, but a file's effect is measured only by the techniques that the caller draws with: it is not used when it
+/// lacks one that the resource has, or has fewer passes in one than the resource's technique of that name. One that is
+/// found with its twin must also be there as the device will draw it: the twin, where the device cannot run the
+/// technique itself. Each handle is then set as its lookup finds it in the effect that was made, or to null.
+ORVEL_API HRESULT CreateDX9Effect(IDirect3DDevice9* device, ID3DXEffect*& effect, const char* fileName,
+                                  const EffectDefines& defines, std::initializer_list<DrawnTechnique> techniques);
 ORVEL_API HRESULT CreateDX9EffectFromResource(IDirect3DDevice9* device, ID3DXEffect*& effect, DWORD resourceId,
                                               const EffectDefines& defines = {});
 

@@ -103,8 +103,7 @@ HRESULT Orvel2DCloudRenderer::RestoreDeviceObjects(IDirect3DDevice9* device)
 
 HRESULT Orvel2DCloudRenderer::CreateEffect(IDirect3DDevice9* device)
 {
-    V_RETURN(CreateLayerEffect(device, "orvel_clouds_2d.fx"));
-    m_technique = m_effect->GetTechniqueByName("orvel_clouds_2d");
+    V_RETURN(CreateLayerEffect(device, "orvel_clouds_2d.fx", {{"orvel_clouds_2d", &m_technique}}));
     m_parameters.ambientColour = FindParameter("ambientColour");
     m_parameters.layerDensity = FindParameter("layerDensity");
     m_parameters.imageEffect = FindParameter("imageEffect");

@@ -47,10 +47,10 @@ OrvelAtmosphericsRenderer::~OrvelAtmosphericsRenderer()
 HRESULT OrvelAtmosphericsRenderer::RestoreDeviceObjects(IDirect3DDevice9* device)
 {
     m_device = device;
-    V_RETURN(CreateDX9Effect(device, *m_effect.Receive(), "atmospherics.fx"));
+    V_RETURN(CreateDX9Effect(device, *m_effect.Receive(), "atmospherics.fx", {},
+                             {{"orvel_atmospherics", &m_handles.technique}}));
 
     const auto parameter = [&](const char* name) { return m_effect->GetParameterByName(nullptr, name); };
-    m_handles.technique = m_effect->GetTechniqueByName("orvel_atmospherics");
     m_handles.invViewProj = parameter("invViewProj");
     m_handles.altitudeTexCoord = parameter("altitudeTexCoord");
     m_handles.lightDir = parameter("lightDir");

@@ -145,9 +145,10 @@ HRESULT OrvelCloudRenderer::RestoreDeviceObjects(IDirect3DDevice9* device)
 
 HRESULT OrvelCloudRenderer::CreateCloudEffect(IDirect3DDevice9* device)
 {
-    V_RETURN(CreateLayerEffect(device, "orvel_clouds_and_lightning.fx"));
-    m_cloudsTechnique = GetDX9Technique(m_effect, "orvel_clouds");
-    m_cloudsAndLightningTechnique = GetDX9Technique(m_effect, "orvel_clouds_and_lightning");
+    V_RETURN(CreateLayerEffect(
+        device, "orvel_clouds_and_lightning.fx",
+        {{"orvel_clouds", &m_cloudsTechnique, TechniqueLookup::OrModel2Twin},
+         {"orvel_clouds_and_lightning", &m_cloudsAndLightningTechnique, TechniqueLookup::OrModel2Twin}}));
     m_parameters.skylightColour = FindParameter("skylightColour");
     m_parameters.alphaSharpness = FindParameter("alphaSharpness");
     m_parameters.fadeInterp = FindParameter("fadeInterp");

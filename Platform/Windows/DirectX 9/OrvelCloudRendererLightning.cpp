@@ -73,9 +73,9 @@ HRESULT OrvelCloudRenderer::RestoreLightning(IDirect3DDevice9* device)
     V_RETURN(device->CreateVertexDeclaration(VertexElements, m_lightningDeclaration.Receive()));
     V_RETURN(CreateLightningTexture(device));
     V_RETURN(CreateIlluminationTexture(device));
-    V_RETURN(CreateDX9Effect(device, *m_lightningEffect.Receive(), "orvel_lightning.fx"));
-    m_ribbonTechnique = m_lightningEffect->GetTechniqueByName("orvel_lightning_quads");
-    m_lineTechnique = m_lightningEffect->GetTechniqueByName("orvel_lightning_lines");
+    V_RETURN(
+        CreateDX9Effect(device, *m_lightningEffect.Receive(), "orvel_lightning.fx", {},
+                        {{"orvel_lightning_quads", &m_ribbonTechnique}, {"orvel_lightning_lines", &m_lineTechnique}}));
     m_lightningWorldViewProj = m_lightningEffect->GetParameterByName(nullptr, "worldViewProj");
     return S_OK;
 }

@@ -24,9 +24,9 @@ HRESULT OrvelHDRRenderer::RestoreDeviceObjects(IDirect3DDevice9* device)
     m_restored = false;
     m_device = device;
     if (!m_effect)
-        V_RETURN(CreateDX9Effect(device, *m_effect.Receive(), "gamma.fx", {{"BLUR_SIZE", "9"}}));
+        V_RETURN(CreateDX9Effect(device, *m_effect.Receive(), "gamma.fx", {{"BLUR_SIZE", "9"}},
+                                 {{"orvel_tonemap", &m_handles.tonemap}}));
 
-    m_handles.tonemap = m_effect->GetTechniqueByName("orvel_tonemap");
     m_handles.exposure = m_effect->GetParameterByName(nullptr, "exposure");
     m_handles.gamma = m_effect->GetParameterByName(nullptr, "gamma");
     m_handles.hdrTexture = m_effect->GetParameterByName(nullptr, "hdrTexture");

@@ -61,9 +61,8 @@ HRESULT OrvelPrecipitationRenderer::RestoreDeviceObjects(IDirect3DDevice9* devic
 {
     m_device = device;
     V_REPORT(device->CreateVertexDeclaration(VertexElements, m_declaration.Receive()));
-    V_RETURN(CreateDX9Effect(device, *m_effect.Receive(), "orvel_rain.fx"));
+    V_RETURN(CreateDX9Effect(device, *m_effect.Receive(), "orvel_rain.fx", {}, {{"orvel_rain", &m_handles.technique}}));
 
-    m_handles.technique = m_effect->GetTechniqueByName("orvel_rain");
     m_handles.worldViewProj = m_effect->GetParameterByName(nullptr, "worldViewProj");
     m_handles.offset = m_effect->GetParameterByName(nullptr, "offset");
     m_handles.intensity = m_effect->GetParameterByName(nullptr, "intensity");

@@ -111,14 +111,13 @@ HRESULT OrvelSkyRenderer::RestoreDeviceObjects(IDirect3DDevice9* device)
 HRESULT OrvelSkyRenderer::CreateSkyEffect()
 {
     const HRESULT result =
-        CreateDX9Effect(m_device, *m_effect.Receive(), "orvel_sky.fx", {{"USE_ALTITUDE_INTERPOLATION", ""}});
+        CreateDX9Effect(m_device, *m_effect.Receive(), "orvel_sky.fx", {{"USE_ALTITUDE_INTERPOLATION", ""}},
+                        {{"orvel_sky", &m_handles.sky},
+                         {"orvel_sun", &m_handles.sun},
+                         {"orvel_flare", &m_handles.flare},
+                         {"orvel_planet", &m_handles.planet}});
     if (FAILED(result))
         return result;
-
-    m_handles.sky = m_effect->GetTechniqueByName("orvel_sky");
-    m_handles.sun = m_effect->GetTechniqueByName("orvel_sun");
-    m_handles.flare = m_effect->GetTechniqueByName("orvel_flare");
-    m_handles.planet = m_effect->GetTechniqueByName("orvel_planet");
 
     const auto parameter = [&](const char* name) { return m_effect->GetParameterByName(nullptr, name); };
     m_handles.worldViewProj = parameter("worldViewProj");

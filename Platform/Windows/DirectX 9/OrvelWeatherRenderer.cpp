@@ -117,11 +117,11 @@ HRESULT OrvelWeatherRenderer::RestoreDeviceObjects(IDirect3DDevice9* device)
     m_restored = false;
     m_device = device;
     if (!m_effect)
-        V_RETURN(CreateDX9Effect(device, *m_effect.Receive(), "gamma.fx"));
+        V_RETURN(CreateDX9Effect(device, *m_effect.Receive(), "gamma.fx", {},
+                                 {{"orvel_gamma", &m_handles.gammaTechnique},
+                                  {"orvel_direct", &m_handles.directTechnique},
+                                  {"orvel_cloud_blend", &m_handles.blendTechnique}}));
 
-    m_handles.gammaTechnique = m_effect->GetTechniqueByName("orvel_gamma");
-    m_handles.directTechnique = m_effect->GetTechniqueByName("orvel_direct");
-    m_handles.blendTechnique = m_effect->GetTechniqueByName("orvel_cloud_blend");
     m_handles.exposure = m_effect->GetParameterByName(nullptr, "exposure");
     m_handles.gamma = m_effect->GetParameterByName(nullptr, "gamma");
     m_handles.hdrTexture = m_effect->GetParameterByName(nullptr, "hdrTexture");
