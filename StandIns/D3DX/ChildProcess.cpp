@@ -99,10 +99,15 @@ Deadline StartTimeLimit()
     return Deadline::clock::now() + TimeLimit;
 }
 
-std::string RunInChildProcess(const std::function<std::string()>& work, Deadline deadline)
+void CheckTimeLimit(Deadline deadline)
 {
     if (Deadline::clock::now() >= deadline)
         throw OutOfTime();
+}
+
+std::string RunInChildProcess(const std::function<std::string()>& work, Deadline deadline)
+{
+    CheckTimeLimit(deadline);
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0)
         throw CompileError("ERROR: no pipe to the compiler's process");

@@ -17,6 +17,10 @@ namespace standin
 using Deadline = std::chrono::steady_clock::time_point;
 Deadline StartTimeLimit();
 
+/// Throws the CompileError of a task out of time once the deadline has passed, for steps of the task that run in
+/// this process.
+void CheckTimeLimit(Deadline deadline);
+
 /// Runs `work` in a child process and returns the bytes that it gave back. Throws a CompileError with the text of an
 /// exception of the work, or when the child crashed or did not finish by the deadline; none starts after it. Only the
 /// calling thread goes on in the child, so the work must need no lock that another thread may hold, such as the

@@ -104,12 +104,14 @@ void CompileShaders(EffectDesc& effect, Isolation isolation)
 
 /// A real effect makes its shaders on the device when it is created, and fails there if the device refuses one; the
 /// stand-in device builds a program when it first draws with it, and refuses the draw if it cannot. Text from outside
-/// the program is built at once, so that such an effect fails where the caller can take another.
-void BuildPrograms(const EffectDesc& effect)
+/// the program is built at once, so that such an effect fails where the caller can take another. Each program is
+/// quick to build, but an effect may have many, and the time limit of its compilation ends them too.
+void BuildPrograms(const EffectDesc& effect, Deadline deadline)
 {
     for (const EffectDesc::Technique& technique : effect.techniques)
         for (std::size_t pass = 0; pass < technique.passes.size(); ++pass)
         {
+            CheckTimeLimit(deadline);
             const EffectDesc::Pass& shaders = technique.passes[pass];
             const std::string& failure = Program::Get(shaders.vertex.shader, shaders.pixel.shader).GetFailure();
             if (!failure.empty())
@@ -140,7 +142,7 @@ const EffectDesc& CompileEffect(const std::string& source, const D3DXMACRO* defi
     FindInitialValues(effect, isolation);
     CompileShaders(effect, isolation);
     if (isolation.deadline)
-        BuildPrograms(effect);
+        BuildPrograms(effect, *isolation.deadline);
     return compiled[std::move(key)] = std::move(effect);
 }
 

@@ -2,6 +2,7 @@
 
 #include "StandIns/D3DX/ChildProcess.h"
 #include "StandIns/D3DX/CompileError.h"
+#include "StandIns/D3DX/InlinedSize.h"
 #include "StandIns/D3DX/Sources.h"
 
 #include <glslang/MachineIndependent/localintermediate.h>
@@ -179,6 +180,31 @@ std::map<std::string, std::vector<float>> Evaluate(const std::string& hlsl)
     return constants;
 }
 
+// Direct3D's compiler inlines every call, and refuses a shader that takes more instruction slots than its profile
+// has: 96 in ps_2_0, 256 in vs_2_0, 512 to 32,768 in the 3.0 profiles. OpenGL's driver inlines them too, and then
+// takes time and memory that grow faster than the shader: 100,000 instructions of calls take it 11 s, two expressions
+// that it builds of 3,500 instructions in a row 5.8 GB, and a row of 16,000 overflows its stack. It pays about the
+// instructions times the longest row, and at both limits the worst shader takes 0.6 s and 0.6 GB; for the same cost,
+// a limit near Direct3D's 32,768 would hold rows to 64. The shipped shaders need at most 279 instructions and rows of
+// 43: the limits are 29 and 6 times as many.
+constexpr std::uint64_t MaxInstructions = 8192;
+constexpr std::uint64_t MaxChain = 256;
+
+/// Refuses a shader that the driver would take too long, or too much memory, to build.
+void CheckSize(const std::vector<unsigned>& spirv, const std::string& function)
+{
+    const InlinedSize size = MeasureInlined(spirv);
+    const auto refuse = [&](const char* what, std::uint64_t most, std::uint64_t count)
+    {
+        throw CompileError("ERROR: '" + function + "' : the shader needs more than " + std::to_string(most) + what +
+                           std::to_string(count));
+    };
+    if (size.instructions > MaxInstructions)
+        refuse(" instructions once its calls are inlined: ", MaxInstructions, size.instructions);
+    if (size.chain > MaxChain)
+        refuse(" instructions in a row, each on the result of the one before: ", MaxChain, size.chain);
+}
+
 std::vector<unsigned> Compile(const std::string& hlsl, ShaderStage stage, const std::string& function)
 {
     Unit unit(hlsl, stage);
@@ -193,6 +219,7 @@ std::vector<unsigned> Compile(const std::string& hlsl, ShaderStage stage, const 
     glslang::GlslangToSpv(unit.Link(), spirv, &logger, &options);
     if (const std::string messages = logger.getAllMessages(); messages.find("error: ") != std::string::npos)
         throw CompileError("ERROR: '" + function + "' : " + messages);
+    CheckSize(spirv, function);
     return spirv;
 }
 

@@ -78,16 +78,54 @@ std::string DarkerSky(std::initializer_list<std::pair<const char*, std::string>>
         edits);
 }
 
-/// 2,000 parameters that the sky's shader adds up. More would take the compiler's child long enough under the
-/// sanitizers, on a busy machine, to meet its time limit.
+/// 1,000 parameters that the sky's shader adds up: within the instructions that the stand-in takes, and few enough
+/// for the compiler's child to finish well within its time limit under the sanitizers, on a busy machine.
 std::string SkyReadingManyParameters()
 {
     std::string sum = "    float sum = 0;\n";
-    for (int i = 0; i < 2000; ++i)
+    for (int i = 0; i < 1000; ++i)
         sum += "    sum += read" + std::to_string(i) + ";\n";
-    return Repeat("float read", 2000) +
+    return Repeat("float read", 1000) +
            Edit(SkyEffect(),
                 {{SkyColour, sum + "    return float4(Inscatter(factor, dot(lightDir.xyz, view)) + sum, 1.0);"}});
+}
+
+/// The darker sky, whose colour gains a thousand-millionth of `value`, computed by `statements` after `functions`.
+std::string DarkerSkyWith(const std::string& functions, const std::string& statements, const std::string& value)
+{
+    return Edit(
+        SkyEffect(),
+        {{"float4 SkyPS(", functions + "float4 SkyPS("},
+         {SkyColour, statements + "    return float4(0.5 * Inscatter(factor, dot(lightDir.xyz, view)) + 1e-9 * " +
+                         value + ", 1.0);"}});
+}
+
+/// F1, and functions to F`levels` that each call the one before twice, on the result of the other call or beside it.
+/// The last of them runs 2^(levels - 1) copies of F1.
+std::string SkyWithDoublingCalls(int levels, bool inARow)
+{
+    std::string functions = "float F1(float x) { return x * 1.01 + 0.1; }\n";
+    for (int i = 2; i <= levels; ++i)
+    {
+        const std::string before = "F" + std::to_string(i - 1);
+        functions += "float F" + std::to_string(i) + "(float x) { return " +
+                     (inARow ? before + "(" + before + "(x))" : before + "(x) + " + before + "(x * 2)") + "; }\n";
+    }
+    return DarkerSkyWith(functions, "", "F" + std::to_string(levels) + "(view.x)");
+}
+
+/// Two variables that each take 35 lines of 100 nested multiplications of the one before. OpenGL's driver puts each
+/// line into the next, and would build two expressions of 3,500 instructions in a row.
+std::string SkyWithDeepExpressions()
+{
+    std::string statements = "    float a0 = view.x, b0 = view.z;\n", products;
+    for (int i = 0; i < 100; ++i)
+        products += " * 1.01)";
+    for (int line = 1; line <= 35; ++line)
+        for (const std::string name : {"a", "b"})
+            statements += "    float " + name + std::to_string(line) + " = " + std::string(100, '(') + name +
+                          std::to_string(line - 1) + products + ";\n";
+    return DarkerSkyWith("", statements, "(a35 + b35)");
 }
 
 /// What the picture of a case shows.
@@ -198,8 +236,19 @@ const Case Cases[] = {
      BUILDING "ERROR: 'lut' : the parameters that the shaders read take 65664 bytes, more than the 65536 of the "
               "device's constant block"},
     // Direct3D 9 has 32 constant registers for the sky's shader; OpenGL would take seconds to build this one.
-    {"2000ReadParameters", WriteSky(SkyReadingManyParameters), "", "", Shows::Resource,
-     BUILDING "ERROR: 'SkyPS' : the parameters that it reads take more than the 32 constant registers of ps_2_0: 2005"},
+    {"1000ReadParameters", WriteSky(SkyReadingManyParameters), "", "", Shows::Resource,
+     BUILDING "ERROR: 'SkyPS' : the parameters that it reads take more than the 32 constant registers of ps_2_0: 1005"},
+    // Direct3D's compiler and OpenGL's driver inline every call. The driver would end with a stack overflow after 11 s
+    // of the 8,192 calls in a row, take minutes for the 32,768 side by side, and 5.8 GB for the two expressions.
+    {"FunctionsThatDoubleTheirCallsInARow", WriteSky([] { return SkyWithDoublingCalls(14, true); }), "", "",
+     Shows::Resource,
+     BUILDING "ERROR: 'SkyPS' : the shader needs more than 8192 instructions once its calls are inlined"},
+    {"FunctionsThatDoubleTheirCallsSideBySide", WriteSky([] { return SkyWithDoublingCalls(16, false); }), "", "",
+     Shows::Resource,
+     BUILDING "ERROR: 'SkyPS' : the shader needs more than 8192 instructions once its calls are inlined"},
+    {"ExpressionsOf3500InstructionsInARow", WriteSky(SkyWithDeepExpressions), "", "", Shows::Resource,
+     BUILDING "ERROR: 'SkyPS' : the shader needs more than 256 instructions in a row, each on the result of the one "
+              "before"},
     // Colours beyond the tables' range burn as white as one at its edge.
     {"ASunColourOf1point4e37", nullptr, "VX SET SUN COLOR 1.4e37, 1.4e37, 1.4e37", "VX SET SUN COLOR 1e5, 1e5, 1e5",
      Shows::Resource, ""},

@@ -63,6 +63,31 @@ float4 PS() : COLOR { return float4(tint.rgb, alpha); }
 technique t { pass { VertexShader = compile vs_2_0 VS(); PixelShader = compile ps_2_0 PS(); } }
 )";
 
+/// The lines of `text` with # standing for 1 to `times`, and @ for the number before.
+std::string Number(const std::string& text, int times)
+{
+    std::string lines;
+    for (int i = 1; i <= times; ++i)
+        for (const char c : text)
+            lines += c == '#' ? std::to_string(i) : c == '@' ? std::to_string(i - 1) : std::string(1, c);
+    return lines;
+}
+
+/// F0, and after it functions that each call the one before twice: on the result of the other call, or beside it.
+std::string DoublingCalls(int levels, bool inARow)
+{
+    return "float F0(float x) { return x * 2 + 1; }\n" +
+           Number(inARow ? "float F#(float x) { return F@(F@(x)); }\n"
+                         : "float F#(float x) { return F@(x) + F@(2 * x); }\n",
+                  levels);
+}
+
+/// A pixel shader of these statements, which may read the float2 t.
+std::string TexCoordShader(const std::string& statements)
+{
+    return "float4 Main(float2 t : TEXCOORD0) : COLOR\n{\n" + statements + "\n}\n";
+}
+
 class Effects : public testing::Test
 {
 protected:
@@ -280,6 +305,16 @@ TEST_F(Effects, ErrorsNameTheirLineOrTheirCause)
         {"float4 many[32];\nfloat more;\nfloat4 Main() : COLOR { return many[31] + more; }\n" + technique,
          "'Main' : the parameters that it reads take more than the 32 constant registers of ps_2_0: 33"},
         {huge + shader + technique, "'huge6' : the parameters hold more than 1048576 floats"},
+        // 2,048 copies of F0 side by side, and 512 in a row
+        {DoublingCalls(11, false) + "float4 Main() : COLOR { return F11(0.5); }\n" + technique,
+         "'Main' : the shader needs more than 8192 instructions once its calls are inlined: "},
+        {DoublingCalls(9, true) + "float4 Main() : COLOR { return F9(0.5); }\n" + technique,
+         "'Main' : the shader needs more than 256 instructions in a row, each on the result of the one before: "},
+        // 300 in a row, in one expression and through variables
+        {TexCoordShader("return " + std::string(300, '(') + "t.x" + Number(" * 2)", 300) + ";") + technique,
+         "'Main' : the shader needs more than 256 instructions in a row"},
+        {TexCoordShader("float a0 = t.x;\n" + Number("float a# = a@ * 2;\n", 300) + "return a300;") + technique,
+         "'Main' : the shader needs more than 256 instructions in a row"},
     };
     for (const auto& [source, message] : cases)
     {
@@ -291,6 +326,19 @@ TEST_F(Effects, ErrorsNameTheirLineOrTheirCause)
     const std::string_view whole = Source;
     for (std::size_t length = 0; length < whole.find("} }"); length += 7)
         EXPECT_EQ(Compile(whole.substr(0, length)), E_FAIL) << length;
+}
+
+// A variable stored in again and again holds a new value each time, and calls side by side add no more to a row than
+// one of them.
+TEST_F(Effects, ShadersOfShortRowsCompile)
+{
+    const std::string technique = "technique t { pass { PixelShader = compile ps_2_0 Main(); } }\n";
+    const std::string cases[] = {
+        TexCoordShader("float x = t.x;\n" + Number("x = x * 2 + #;\n", 1000) + "return x;"),
+        DoublingCalls(9, false) + "float4 Main() : COLOR { return F9(0.5); }\n",
+    };
+    for (const std::string& source : cases)
+        EXPECT_EQ(Compile(source + technique), D3D_OK) << errors;
 }
 
 TEST_F(Effects, ComeFromResourcesAndAMissingSourceIsInvalidData)
