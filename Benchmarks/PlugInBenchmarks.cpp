@@ -1,3 +1,4 @@
+#include "PlugIns/Brumelo/State.h"
 #include "StandIns/Direct3D9/DeviceControl.h"
 #include "StandIns/Host/Script.h"
 
@@ -53,6 +54,15 @@ public:
 
     void Update(double hours) { m_update(static_cast<float>(hours)); }
     void Run(const std::string& line) { m_script.RunLine(line); }
+
+    /// Takes the models on by whole days in one step, as a C++ caller may that tells them the step: a script moves
+    /// the sky by a day at most a frame.
+    void RunOnByDays(double days)
+    {
+        const auto hours = static_cast<float>(days * orvel::math::HoursPerDay);
+        orvel::plugin::state.TellModelsTheStep(hours);
+        orvel::plugin::state.weatherRenderer->Update(hours * orvel::math::SecondsPerHour);
+    }
 
 private:
     standin::Host m_host;
@@ -194,13 +204,13 @@ void GameDay(benchmark::State& timing)
 }
 BENCHMARK(GameDay)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(24 * FramesPerHour);
 
-/// An hour of frames, as in GameDay, on the first day or after the script has counted on by years in one step. The
-/// wind and the keyframes have grown with the days, and a frame should cost no more for it.
+/// An hour of frames, as in GameDay, on the first day or after years taken in one step. The wind and the keyframes
+/// have grown with the days, and a frame should cost no more for it.
 void LateFrame(benchmark::State& timing)
 {
     Game game(StartHour);
     game.Run("VX SET WIND 20, 45");
-    game.Update(StartHour + HoursPerDay * static_cast<double>(timing.range(0)));
+    game.RunOnByDays(static_cast<double>(timing.range(0)));
     FrameClock clock(game, StartHour);
     clock.PassTheFirstSteps();
 

@@ -32,7 +32,7 @@ struct State
     /// Tells the fade table and the cloud keyframers how far the sky's clock moves before their next update, so that
     /// they count the midnights passed rather than guess them from the daytime.
     /// @param hours  negative for a clock that was set back within its day
-    void TellModelsTheStep(float hours) const;
+    ORVEL_API void TellModelsTheStep(float hours) const;
 
     HostFunctions host;
     std::unique_ptr<OrvelWeatherRenderer> weatherRenderer; ///< from Constructor until VXShutdown
