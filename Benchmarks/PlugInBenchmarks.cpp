@@ -254,8 +254,9 @@ double TimeInitInNewHost(const std::function<void(const fs::path&)>& makeShaders
     const int status = pclose(host);
     fs::remove_all(game);
 
-    const std::chrono::duration<double> elapsed = answers[1] - answers[0];
-    return answered == 2 && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? elapsed.count() : -1;
+    if (answered < 2 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return std::chrono::duration<double>(answers[1] - answers[0]).count();
 }
 
 /// Modders copy the shipped effects into the shader folder and edit them.
